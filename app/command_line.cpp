@@ -4,7 +4,9 @@ namespace app {
 
 namespace {
 
-bool IsSeparator(wchar_t c) { return c >= 1 && c <= 32; }
+bool IsSeparator(wchar_t c) {
+  return c >= 1 && c <= 32;
+}
 
 }  // namespace
 

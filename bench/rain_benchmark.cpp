@@ -28,9 +28,9 @@ void StepRain(benchmark::State& state) {
     engine.StepRain();
   }
   state.counters["drops"] = engine.GetDropCount();
-  state.counters["ns_per_drop"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * engine.GetDropCount(),
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_drop"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * engine.GetDropCount(),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 BENCHMARK(StepRain)->Arg(1920)->Arg(60012)->Unit(benchmark::kMicrosecond);

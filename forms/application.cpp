@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <stdexcept>
+
 #include "forms/error_text.h"
 #include "forms/wide_text.h"
 

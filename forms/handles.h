@@ -20,7 +20,8 @@ struct THandleDeleter {
 };
 
 template <class Handle, auto Release>
-using unique_handle = std::unique_ptr<std::remove_pointer_t<Handle>, THandleDeleter<Handle, Release>>;
+using unique_handle =
+    std::unique_ptr<std::remove_pointer_t<Handle>, THandleDeleter<Handle, Release>>;
 
 using unique_hkey = unique_handle<HKEY, ::RegCloseKey>;
 

@@ -13,9 +13,9 @@ bool TRegistryKey::CreateSubKey(std::string_view path) {
   HKEY created = nullptr;
   // Creating asks for read access only: whether full access is granted is
   // OpenSubKey's question.
-  const LONG status = ::RegCreateKeyExA(FKey, std::string(path).c_str(), 0, nullptr,
-                                        REG_OPTION_NON_VOLATILE, KEY_READ, nullptr, &created,
-                                        nullptr);
+  const LONG status =
+      ::RegCreateKeyExA(FKey, std::string(path).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                        KEY_READ, nullptr, &created, nullptr);
   unique_hkey owner(created);
   return status == ERROR_SUCCESS;
 }

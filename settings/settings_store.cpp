@@ -12,7 +12,9 @@ bool IsTextKind(TValueKind kind) {
   return kind == TValueKind::String || kind == TValueKind::ExpandString;
 }
 
-std::string Quoted(std::string_view name) { return "'" + std::string(name) + "'"; }
+std::string Quoted(std::string_view name) {
+  return "'" + std::string(name) + "'";
+}
 
 }  // namespace
 
@@ -42,8 +44,7 @@ std::string TSettingsStore::ReadString(std::string_view section, std::string_vie
   if (!IsTextKind(info->Kind)) {
     throw ERegistryError("Invalid data type for " + Quoted(name));
   }
-  const std::optional<std::vector<std::uint8_t>> data =
-      sectionKey->ReadValueData(name, info->Size);
+  const std::optional<std::vector<std::uint8_t>> data = sectionKey->ReadValueData(name, info->Size);
   if (!data) {
     throw ERegistryError("Failed to get data for " + Quoted(name));
   }

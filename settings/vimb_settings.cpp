@@ -18,7 +18,9 @@ TSettingsStore OpenSettingsStore(std::unique_ptr<IRegistryKey> userRoot) {
   return TSettingsStore(std::move(userRoot), std::string(KeyPath));
 }
 
-std::string ReadType(TSettingsStore& store) { return store.ReadString(Section, TypeName, ""); }
+std::string ReadType(TSettingsStore& store) {
+  return store.ReadString(Section, TypeName, "");
+}
 
 void WriteType(TSettingsStore& store, TGlyphChoice choice) {
   store.WriteString(Section, TypeName, TypeTextFor(choice));

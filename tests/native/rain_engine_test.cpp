@@ -98,8 +98,12 @@ TEST(RainEngine, AddDropDrawsRowThenPeriodThenBrightness) {
   rig.Build(12, 160);  // one column, ten rows
 
   const Events expected = {TFillEvent{{0, 0, 12, 160}, clBlack},
-                           TRandEvent{10, 7}, TRandEvent{3, 2}, TRandEvent{100, 55},
-                           TRandEvent{10, 3}, TRandEvent{3, 0}, TRandEvent{100, 99}};
+                           TRandEvent{10, 7},
+                           TRandEvent{3, 2},
+                           TRandEvent{100, 55},
+                           TRandEvent{10, 3},
+                           TRandEvent{3, 0},
+                           TRandEvent{100, 99}};
   EXPECT_EQ(rig.Events, expected);
   EXPECT_EQ(rig.Engine.Drop(0), (TDrop{0, 7, 3, 55}));
   EXPECT_EQ(rig.Engine.Drop(1), (TDrop{0, 3, 1, 99}));
@@ -199,7 +203,8 @@ TEST_P(ToneTest, HeadAndDimCopyColours) {
   rig.Script.Push({1, 0});
   rig.Step();
 
-  const Events expected = {Blank(0, 33), Glyph(0, 4, '0', c.DimTone), Glyph(0, 5, '0', c.BrightTone)};
+  const Events expected = {Blank(0, 33), Glyph(0, 4, '0', c.DimTone),
+                           Glyph(0, 5, '0', c.BrightTone)};
   EXPECT_EQ(rig.Paints(), expected);
 }
 
@@ -229,7 +234,8 @@ TEST_P(PickTest, KthCharacterCountingFromOneAndNulForZero) {
   rig.Script.Push({c.Pick, 0});
   rig.Step();
 
-  ASSERT_EQ(rig.Events.front(), TTraceEvent(TRandEvent{static_cast<std::int32_t>(c.Glyphs.size()), c.Pick}));
+  ASSERT_EQ(rig.Events.front(),
+            TTraceEvent(TRandEvent{static_cast<std::int32_t>(c.Glyphs.size()), c.Pick}));
   if (c.Drawn == 0) {
     EXPECT_TRUE(rig.Paints().empty());
   } else {
@@ -241,8 +247,7 @@ TEST_P(PickTest, KthCharacterCountingFromOneAndNulForZero) {
 
 INSTANTIATE_TEST_SUITE_P(Sets, PickTest,
                          ::testing::Values(TPickCase{"010", 0, 0}, TPickCase{"010", 1, '0'},
-                                           TPickCase{"010", 2, '1'},
-                                           TPickCase{"01234567890", 0, 0},
+                                           TPickCase{"010", 2, '1'}, TPickCase{"01234567890", 0, 0},
                                            TPickCase{"01234567890", 1, '0'},
                                            TPickCase{"01234567890", 10, '9'}),
                          [](const auto& info) {
@@ -291,9 +296,9 @@ TEST(RainEngine, PickPaintAdvanceRestartInTableOrder) {
   rig.Step();
 
   const Events expected = {
-      TRandEvent{3, 1}, Blank(0, 2), Glyph(0, 2, '0', Dim50), Glyph(0, 3, '0', Bright50),
+      TRandEvent{3, 1}, Blank(0, 2),         Glyph(0, 2, '0', Dim50), Glyph(0, 3, '0', Bright50),
       TRandEvent{3, 2}, TRandEvent{100, 40},  // drop 0 runs off the bottom and restarts
-      TRandEvent{3, 1}, Blank(0, 0), Glyph(0, 0, '0', Dim50), Glyph(0, 1, '0', Bright50),
+      TRandEvent{3, 1}, Blank(0, 0),         Glyph(0, 0, '0', Dim50), Glyph(0, 1, '0', Bright50),
   };
   EXPECT_EQ(rig.Events, expected);
   EXPECT_EQ(rig.Engine.Drop(0), (TDrop{0, 0, 3, 40}));

@@ -13,10 +13,18 @@
 namespace rain {
 
 // Failures show events as trace lines.
-inline void PrintTo(const TRandEvent& e, std::ostream* os) { *os << FormatEvent(e); }
-inline void PrintTo(const TFillEvent& e, std::ostream* os) { *os << FormatEvent(e); }
-inline void PrintTo(const TTextEvent& e, std::ostream* os) { *os << FormatEvent(e); }
-inline void PrintTo(const TTickEvent& e, std::ostream* os) { *os << FormatEvent(e); }
+inline void PrintTo(const TRandEvent& e, std::ostream* os) {
+  *os << FormatEvent(e);
+}
+inline void PrintTo(const TFillEvent& e, std::ostream* os) {
+  *os << FormatEvent(e);
+}
+inline void PrintTo(const TTextEvent& e, std::ostream* os) {
+  *os << FormatEvent(e);
+}
+inline void PrintTo(const TTickEvent& e, std::ostream* os) {
+  *os << FormatEvent(e);
+}
 
 }  // namespace rain
 

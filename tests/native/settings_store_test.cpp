@@ -13,7 +13,9 @@ namespace {
 
 const std::string SettingsPath = std::string(KeyPath) + "\\Settings";
 
-std::vector<std::uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
+std::vector<std::uint8_t> Bytes(std::string_view text) {
+  return {text.begin(), text.end()};
+}
 
 // A user's registry root, what the test arranged in it, and the store on top.
 struct TUserRegistry {
@@ -87,7 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
         TReadCase{"OddLength", Stored(K::String, "abc"), "abc"},
         TReadCase{"Expandable", Stored(K::ExpandString, "1\0"s), "1", "", TGlyphChoice::Integers},
         TReadCase{"NotExpanded", Stored(K::ExpandString, "%PATH%\0"s), "%PATH%"},
-        TReadCase{"LargeValue", Stored(K::String, std::string(70000, '1')), std::string(70000, '1')},
+        TReadCase{"LargeValue", Stored(K::String, std::string(70000, '1')),
+                  std::string(70000, '1')},
         TReadCase{"EmptyBinary", Stored(K::Binary, ""), ""},
         TReadCase{"EmptyNumber", Stored(K::DWord, ""), ""},
         TReadCase{"Number", Stored(K::DWord, "\1\0\0\0"s), "", "Invalid data type for 'Type'"},

@@ -1,0 +1,78 @@
+#include "wine_test_support.h"
+
+#include <vector>
+
+#include "forms/handles.h"
+
+namespace wine_testing {
+
+using forms::unique_handle;
+using unique_kernel_handle = unique_handle<HANDLE, ::CloseHandle>;
+
+std::wstring ProgramFolder() {
+  std::vector<wchar_t> path(MAX_PATH);
+  const DWORD length = ::GetModuleFileNameW(nullptr, path.data(), MAX_PATH);
+  std::wstring folder(path.data(), length);
+  return folder.substr(0, folder.find_last_of(L'\\') + 1);
+}
+
+int RunProcess(const std::wstring& commandLine, DWORD timeoutMs, std::string* output) {
+  SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
+  HANDLE readEnd = nullptr;
+  HANDLE writeEnd = nullptr;
+  if (output != nullptr) {
+    ::CreatePipe(&readEnd, &writeEnd, &inheritable, 1 << 16);
+    ::SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+  }
+  unique_kernel_handle reader(readEnd);
+  unique_kernel_handle writer(writeEnd);
+
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  if (output != nullptr) {
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = writeEnd;
+    startup.hStdError = writeEnd;
+    startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
+  }
+  PROCESS_INFORMATION process{};
+  std::wstring line = commandLine;
+  if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, output != nullptr, 0, nullptr,
+                        nullptr, &startup, &process)) {
+    return -2;
+  }
+  unique_kernel_handle processHandle(process.hProcess);
+  unique_kernel_handle threadHandle(process.hThread);
+  writer.reset();
+
+  if (output != nullptr) {
+    char buffer[4096];
+    DWORD read = 0;
+    while (::ReadFile(readEnd, buffer, sizeof buffer, &read, nullptr) && read > 0) {
+      output->append(buffer, read);
+    }
+  }
+  if (::WaitForSingleObject(process.hProcess, timeoutMs) != WAIT_OBJECT_0) {
+    ::TerminateProcess(process.hProcess, 99);
+    return -1;
+  }
+  DWORD exitCode = 0;
+  ::GetExitCodeProcess(process.hProcess, &exitCode);
+  return static_cast<int>(exitCode);
+}
+
+bool KeyExists(const char* path) {
+  HKEY key = nullptr;
+  if (::RegOpenKeyExA(HKEY_CURRENT_USER, path, 0, KEY_READ, &key) != ERROR_SUCCESS) {
+    return false;
+  }
+  ::RegCloseKey(key);
+  return true;
+}
+
+void DeleteCompanyKey() {
+  ::RegDeleteTreeA(HKEY_CURRENT_USER, CompanyKey);
+  ::RegDeleteKeyA(HKEY_CURRENT_USER, CompanyKey);
+}
+
+}  // namespace wine_testing

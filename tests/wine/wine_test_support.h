@@ -1,0 +1,25 @@
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace wine_testing {
+
+inline constexpr const char* CompanyKey = "Software\\Quendix Software";
+inline constexpr const char* ProgramKey = "Software\\Quendix Software\\Vimb Screensaver";
+inline constexpr const char* SettingsKey = "Software\\Quendix Software\\Vimb Screensaver\\Settings";
+
+// The folder of the running test program, with a trailing backslash.
+std::wstring ProgramFolder();
+
+// Runs a command line, waits for it (at most `timeoutMs`), returns its exit
+// code, or -1 when it did not end in time (it is then killed). With
+// `output`, the program's standard output is collected there.
+int RunProcess(const std::wstring& commandLine, DWORD timeoutMs, std::string* output = nullptr);
+
+bool KeyExists(const char* path);
+// Removes the company's key and everything under it.
+void DeleteCompanyKey();
+
+}  // namespace wine_testing
