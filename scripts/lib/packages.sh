@@ -1,0 +1,32 @@
+# shellcheck shell=bash
+# Installs the Debian packages the project needs to build, test and run.
+
+# The project's packages, each one checked to exist in Debian 12 (bookworm).
+# Only 64-bit Wine is used, so no i386 architecture is needed: Debian's `wine`
+# launcher falls back to wine64 when wine32 is absent.
+PROJECT_PACKAGES=(
+  cmake ninja-build g++ googletest libgtest-dev libbenchmark-dev
+  g++-mingw-w64-x86-64-posix
+  wine wine64 fonts-wine fonts-dejavu-core
+  xvfb xauth xdotool imagemagick x11-utils x11-xserver-utils
+  xserver-xorg-core xserver-xorg-video-dummy
+  icoutils libimage-exiftool-perl procps util-linux
+)
+
+_package_installed() {
+  [[ "$(dpkg-query -W -f='${Status}' "$1" 2>/dev/null)" == "install ok installed" ]]
+}
+
+ensure_packages() {
+  local missing=() pkg sudo=()
+  for pkg in "${PROJECT_PACKAGES[@]}"; do
+    _package_installed "$pkg" || missing+=("$pkg")
+  done
+  ((${#missing[@]} == 0)) && return 0
+
+  ((EUID == 0)) || sudo=(sudo)
+  echo "Installing missing packages: ${missing[*]}"
+  "${sudo[@]}" apt-get update
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y --no-install-recommends "${missing[@]}"
+}

@@ -1,0 +1,196 @@
+# shellcheck shell=bash
+# Virtual X display and Wine prefixes for running the Windows build.
+# Facts behind these choices: /work/shared/wine-testing.md.
+
+# shellcheck source-path=SCRIPTDIR
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+export WINEDEBUG=-all
+# No .NET/HTML installer prompts; no menu entries or file associations
+# written into the user's home.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+
+# Bump when the preparation below changes, so cached prefixes are rebuilt.
+WINE_PREFIX_RECIPE=1
+
+WINE_LOG="$LOG_DIR/wine.log"
+
+# Run a Wine command for PREFIX with all its output in the log: Wine's
+# background programs inherit stdout/stderr and would keep any pipe open.
+# The working directory is the prefix because `wine reg` prefers a reg.exe
+# found in the current directory.
+_wine_in() {
+  local prefix=$1
+  shift
+  mkdir -p "$LOG_DIR"
+  (cd "$prefix" && WINEPREFIX="$prefix" "$@") >>"$WINE_LOG" 2>&1 </dev/null
+}
+
+# Stop a background process started by this shell and reap it.
+_stop_process() {
+  kill "$1" 2>/dev/null && wait "$1" 2>/dev/null
+  return 0
+}
+
+_wait_for_display() {
+  local display=$1 pid=$2 i
+  for ((i = 0; i < 100; i++)); do
+    kill -0 "$pid" 2>/dev/null || return 1
+    DISPLAY=$display xdpyinfo >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# Start Xvfb on a free display number and export DISPLAY. A number taken by a
+# concurrent run makes Xvfb exit at once; the loop then tries the next one.
+start_virtual_display() {
+  local n pid log
+  mkdir -p "$LOG_DIR"
+  for ((n = 90; n < 190; n++)); do
+    [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] && continue
+    log="$LOG_DIR/xvfb-$n.log"
+    Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp >"$log" 2>&1 </dev/null &
+    pid=$!
+    if _wait_for_display ":$n" "$pid"; then
+      export DISPLAY=":$n"
+      add_cleanup "_stop_process $pid"
+      echo "Virtual display $DISPLAY (Xvfb pid $pid)"
+      return 0
+    fi
+    _stop_process "$pid"
+  done
+  echo "error: could not start Xvfb; see $LOG_DIR/xvfb-*.log" >&2
+  return 1
+}
+
+_prefix_ready() {
+  [[ -f "$1/.vimb-prefix" && "$(<"$1/.vimb-prefix")" == "$(_prefix_stamp)" ]]
+}
+
+# The stamp names the recipe and the Wine version: an upgraded Wine would
+# otherwise update the prefix on every start.
+_prefix_stamp() {
+  echo "recipe $WINE_PREFIX_RECIPE, $(wine --version 2>/dev/null)"
+}
+
+# Kill a prefix's wineserver (and with it every Wine process of the prefix)
+# and delete the prefix. Used for throwaway and half-built prefixes.
+_discard_prefix() {
+  [[ -d "$1" ]] || return 0
+  stop_wine_server "$1"
+  rm -rf "$1"
+}
+
+# Debian's Wine keeps a server's socket in /tmp/NAME/server-DEV-INODE, NAME
+# read from the prefix's file `wineserver` (so shared by copies of a
+# prefix), and leaves it behind when the server stops. Remove this stopped
+# prefix's one; /tmp/NAME stays, as other copies may be using it.
+_remove_server_dir() {
+  local prefix=$1 name
+  [[ -f "$prefix/wineserver" ]] || return 0
+  name="$(<"$prefix/wineserver")"
+  [[ -n "$name" && "$name" != */* ]] || return 0
+  rm -rf "/tmp/$name/$(stat -c 'server-%D' "$prefix")-$(printf '%x' "$(stat -c %i "$prefix")")"
+}
+
+_boot_prefix() {
+  local prefix=$1 link
+  _wine_in "$prefix" wineboot -u
+
+  # Debian's Wine does not load the fonts of fonts-wine from where the
+  # package puts them (Tahoma would fall back to Liberation Sans).
+  cp /usr/share/wine/fonts/* "$prefix/drive_c/windows/Fonts/"
+
+  # Without a window manager, closing a captioned window otherwise waits 2 s.
+  _wine_in "$prefix" wine reg add 'HKCU\Software\Wine\X11 Driver' \
+    /v Managed /t REG_SZ /d N /f
+  # There is no Verdana; DejaVu Sans (fontconfig) stands in under its name.
+  _wine_in "$prefix" wine reg add 'HKCU\Software\Wine\Fonts\Replacements' \
+    /v Verdana /t REG_SZ /d 'DejaVu Sans' /f
+
+  # wineboot links Desktop, Documents etc. to $HOME; make them folders of the
+  # prefix so programs under test never write into the real home.
+  for link in "$prefix"/drive_c/users/*/*; do
+    if [[ -L "$link" ]]; then
+      rm "$link"
+      mkdir "$link"
+    fi
+  done
+
+  # The registry reaches the disk when the server exits.
+  _wine_in "$prefix" wineserver -w
+  _remove_server_dir "$prefix"
+}
+
+# Make DIR a booted, prepared prefix unless it already is one (cached across
+# runs). Built beside DIR and moved into place, under a lock, so an
+# interrupted or concurrent run never leaves a half-made prefix at DIR.
+prepare_wine_template() {
+  local dir lock_fd tmp
+  dir="$(realpath -m "$1")"
+  _prefix_ready "$dir" && return 0
+
+  mkdir -p "$(dirname "$dir")"
+  exec {lock_fd}>"$dir.lock"
+  flock "$lock_fd"
+  if ! _prefix_ready "$dir"; then
+    echo "Preparing Wine prefix $dir (log: $WINE_LOG)"
+    tmp="$(mktemp -d "$dir.new.XXXXXX")"
+    add_cleanup "_discard_prefix $(printf %q "$tmp")"
+    _boot_prefix "$tmp"
+    _prefix_stamp >"$tmp/.vimb-prefix"
+    _discard_prefix "$dir"
+    mv "$tmp" "$dir"
+  fi
+  exec {lock_fd}>&-
+}
+
+# Make DIR a prepared prefix by copying the template (about 1 s) unless it is
+# one already. Existing prefixes keep their registry (e.g. saved settings).
+prepare_wine_prefix() {
+  local dir template=$2
+  dir="$(realpath -m "$1")"
+  _prefix_ready "$dir" && return 0
+  prepare_wine_template "$template"
+  _discard_prefix "$dir"
+  mkdir -p "$dir"
+  cp -a "$template/." "$dir/"
+}
+
+# A throwaway copy of TEMPLATE, deleted at exit; prints nothing, sets
+# THROWAWAY_PREFIX (not echoed: a $(...) caller could not register cleanup).
+make_throwaway_prefix() {
+  local template=$1
+  mkdir -p "$BUILD_DIR"
+  THROWAWAY_PREFIX="$(mktemp -d "$BUILD_DIR/wine-throwaway.XXXXXX")"
+  add_cleanup "_discard_prefix $(printf %q "$THROWAWAY_PREFIX")"
+  cp -a "$template/." "$THROWAWAY_PREFIX/"
+}
+
+# With WINEPREFIX and DISPLAY exported: start a persistent wineserver and
+# Wine's background programs, detached from our stdout/stderr, so that later
+# Wine processes start fast and a reader of their output (CTest, a pipe)
+# does not wait for the background programs. Stopped at exit.
+start_wine_server() {
+  : "${WINEPREFIX:?start_wine_server needs WINEPREFIX}" "${DISPLAY:?start_wine_server needs DISPLAY}"
+  add_cleanup "stop_wine_server $(printf %q "$WINEPREFIX")"
+  _wine_in "$WINEPREFIX" wineserver -p
+  _wine_in "$WINEPREFIX" wine cmd /c exit
+}
+
+# Keep one GUI program alive for the whole test run: otherwise Wine starts and
+# stops its desktop process around every test program (about 1.3 s each).
+# stop_wine_server ends it with the rest of the prefix.
+start_wine_keepalive() {
+  local exe=$1
+  _wine_in "$WINEPREFIX" wine "$exe" &
+}
+
+# End every Wine process of PREFIX and its server; the server writes the
+# registry to disk before it exits.
+stop_wine_server() {
+  [[ -d "$1" ]] || return 0
+  _wine_in "$1" wineserver -k || true
+  _remove_server_dir "$1"
+}
