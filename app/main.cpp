@@ -9,11 +9,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   application.SetTitle(L"Quendix Vimb ScreenSaver");
 
   // The raw line, split by the program's own rules rather than the C runtime's.
-  switch (app::ChooseMode(app::SplitCommandLine(::GetCommandLineW()))) {
-    case app::TMode::Saver:     // the saver window runs here
-    case app::TMode::Settings:  // the settings dialog runs here
-    case app::TMode::None:
-      break;
-  }
+  const app::TMode mode = app::ChooseMode(app::SplitCommandLine(::GetCommandLineW()));
+  // The saver window and the settings dialog are still to come: until then
+  // every mode ends here, with status 0.
+  static_cast<void>(mode);
   return 0;
 }

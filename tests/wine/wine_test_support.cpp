@@ -1,5 +1,7 @@
 #include "wine_test_support.h"
 
+#include <gtest/gtest.h>
+
 #include <vector>
 
 #include "forms/handles.h"
@@ -72,7 +74,7 @@ bool KeyExists(const char* path) {
 
 void DeleteCompanyKey() {
   ::RegDeleteTreeA(HKEY_CURRENT_USER, CompanyKey);
-  ::RegDeleteKeyA(HKEY_CURRENT_USER, CompanyKey);
+  ASSERT_FALSE(KeyExists(CompanyKey));
 }
 
 }  // namespace wine_testing
