@@ -5,7 +5,7 @@ set -euo pipefail
 trace=$1
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-for args in "" "24 32 0 2" "24 32 0 2 7 9" "x 32 0 2 7" "24 -1 0 2 7" "24 32 0 -2 7" "24 32 0 2 seed"; do
+for args in "" "24 32 0 2" "24 32 0 2 7 9" "x 32 0 2 7" "24 -1 0 2 7" "24 32 0 -2 7" "24 32 0 2 seed" "1000001 32 0 1 1"; do
   status=0
   # shellcheck disable=SC2086
   out=$("$trace" $args 2>/tmp/rain-trace-err.$$) || status=$?

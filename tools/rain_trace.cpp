@@ -23,8 +23,12 @@ std::optional<Number> ParseNumber(std::string_view text) {
   return value;
 }
 
+// Far beyond any screen, and small enough that no cell coordinate overflows.
+constexpr std::int32_t MaxSide = 1000000;
+
 int Usage() {
-  std::fputs("usage: rain-trace WIDTH HEIGHT TYPE TICKS SEED\n", stderr);
+  std::fputs("usage: rain-trace WIDTH HEIGHT TYPE TICKS SEED (WIDTH, HEIGHT 0 to 1000000)\n",
+             stderr);
   return 2;
 }
 
@@ -39,7 +43,8 @@ int main(int argc, char** argv) {
   const std::string_view type = argv[3];
   const auto ticks = ParseNumber<std::uint64_t>(argv[4]);
   const auto seed = ParseNumber<std::uint64_t>(argv[5]);
-  if (!width || !height || !ticks || !seed || *width < 0 || *height < 0) {
+  if (!width || !height || !ticks || !seed || *width < 0 || *height < 0 || *width > MaxSide ||
+      *height > MaxSide) {
     return Usage();
   }
 
