@@ -1,5 +1,6 @@
 #include "settings/settings_store.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -10,6 +11,9 @@
 
 namespace settings::testing {
 namespace {
+
+using ::testing::StrEq;
+using ::testing::ThrowsMessage;
 
 const std::string SettingsPath = std::string(KeyPath) + "\\Settings";
 
@@ -59,12 +63,7 @@ TEST_P(ReadTypeTest, ReadsAsStored) {
     EXPECT_EQ(text, c.Text);
     EXPECT_EQ(ChoiceForType(text), c.Choice);
   } else {
-    try {
-      ReadType(store);
-      ADD_FAILURE() << "no error";
-    } catch (const ERegistryError& e) {
-      EXPECT_STREQ(e.what(), c.Error.c_str());
-    }
+    EXPECT_THAT([&] { ReadType(store); }, ThrowsMessage<ERegistryError>(StrEq(c.Error)));
   }
 }
 
@@ -162,12 +161,8 @@ TEST_P(WriteFailureTest, IsReported) {
   TUserRegistry registry;
   TSettingsStore store = registry.Open();
   c.Arrange(registry);
-  try {
-    WriteType(store, TGlyphChoice::Integers);
-    ADD_FAILURE() << "no error";
-  } catch (const ERegistryError& e) {
-    EXPECT_STREQ(e.what(), c.Error.c_str());
-  }
+  EXPECT_THAT([&] { WriteType(store, TGlyphChoice::Integers); },
+              ThrowsMessage<ERegistryError>(StrEq(c.Error)));
   EXPECT_TRUE(registry.Type() == nullptr || registry.Type()->Data != Bytes("1\0"s));
 }
 
@@ -194,12 +189,9 @@ TEST(SettingsStore, KeyThatFailedToOpenIsTriedAgainOnWrite) {
   EXPECT_FALSE(store.IsOpen());
   EXPECT_EQ(ReadType(store), "");
 
-  try {
-    WriteType(store, TGlyphChoice::Integers);
-    ADD_FAILURE() << "no error";
-  } catch (const ERegistryError& e) {
-    EXPECT_STREQ(e.what(), "Failed to create key Software\\Quendix Software\\Vimb Screensaver");
-  }
+  EXPECT_THAT([&] { WriteType(store, TGlyphChoice::Integers); },
+              ThrowsMessage<ERegistryError>(
+                  StrEq("Failed to create key Software\\Quendix Software\\Vimb Screensaver")));
 
   registry.Faults->CreateRefused.clear();
   WriteType(store, TGlyphChoice::Integers);

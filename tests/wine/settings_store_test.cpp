@@ -1,4 +1,5 @@
 // The settings store against the real registry of a throwaway Wine prefix.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "forms/registry_key.h"
@@ -79,12 +80,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(StoreTest, NumberIsAnInvalidDataType) {
   StoreType(REG_DWORD, "\1\0\0\0"s);
   settings::TSettingsStore store = OpenStore();
-  try {
-    settings::ReadType(store);
-    ADD_FAILURE() << "no error";
-  } catch (const settings::ERegistryError& e) {
-    EXPECT_STREQ(e.what(), "Invalid data type for 'Type'");
-  }
+  EXPECT_THAT([&] { settings::ReadType(store); },
+              ::testing::ThrowsMessage<settings::ERegistryError>(
+                  ::testing::StrEq("Invalid data type for 'Type'")));
 }
 
 TEST_F(StoreTest, WriteStoresTextWithItsNulReadableByRegExe) {
