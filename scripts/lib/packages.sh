@@ -5,7 +5,7 @@
 # Only 64-bit Wine is used, so no i386 architecture is needed: Debian's `wine`
 # launcher falls back to wine64 when wine32 is absent.
 PROJECT_PACKAGES=(
-  cmake ninja-build g++ googletest libgtest-dev libbenchmark-dev
+  cmake ninja-build g++ googletest libgtest-dev libgmock-dev libbenchmark-dev
   g++-mingw-w64-x86-64-posix
   wine wine64 fonts-wine fonts-dejavu-core
   xvfb xauth xdotool imagemagick x11-utils x11-xserver-utils

@@ -1,6 +1,12 @@
 # shellcheck shell=bash
-# Virtual X display and Wine prefixes for running the Windows build.
-# Facts behind these choices: /work/shared/wine-testing.md.
+# Virtual X displays and Wine prefixes for running the Windows build.
+# What this relies on about Debian's Wine, each explained where it is used:
+# the fonts of fonts-wine load only once copied into the prefix; without a
+# window manager, Managed=N spares a 2 s wait when a captioned window
+# closes; there is no Verdana, so DejaVu Sans stands in; Wine's background
+# programs inherit stdout and stderr, so they must not be started onto a pipe
+# someone reads; and a running prefix stays tied to its X display: one
+# display per prefix.
 
 # shellcheck source-path=SCRIPTDIR
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
@@ -61,6 +67,64 @@ start_virtual_display() {
     _stop_process "$pid"
   done
   echo "error: could not start Xvfb; see $LOG_DIR/xvfb-*.log" >&2
+  return 1
+}
+
+# Give OUTPUT the mode NAME, first defining it from MODELINE (pixel clock and
+# timings, as in `xrandr --newmode`) if the server does not know it yet.
+_add_output_mode() {
+  local output=$1 name=$2
+  shift 2
+  xrandr --addmode "$output" "$name" 2>/dev/null && return 0
+  xrandr --newmode "$name" "$@" && xrandr --addmode "$output" "$name"
+}
+
+# Lay out the dummy driver's first two outputs as a 1920x1080 primary monitor
+# with a 1280x1024 one to its left. Wine makes the primary's top-left corner
+# (0,0), so the left monitor spans (-1280,0)-(0,1024) and the virtual screen
+# starts at x -1280.
+_lay_out_two_monitors() {
+  _add_output_mode DUMMY0 1920x1080 \
+    148.50 1920 2008 2052 2200 1080 1084 1089 1125 +hsync +vsync || return 1
+  _add_output_mode DUMMY1 1280x1024 \
+    108.00 1280 1328 1440 1688 1024 1025 1028 1066 +hsync +vsync || return 1
+  xrandr --fb 3200x1080 \
+    --output DUMMY0 --mode 1920x1080 --pos 1280x0 --primary \
+    --output DUMMY1 --mode 1280x1024 --pos 0x0 || return 1
+  [[ "$(xrandr --listmonitors | head -n 1)" == "Monitors: 2" ]]
+}
+
+# Start an X display with two monitors on a free display number and export
+# DISPLAY: Xvfb gives Wine one monitor only, whatever its screens or RandR
+# monitors, so this is Xorg with the dummy video driver (config beside this
+# file), laid out with RandR. Xorg takes a -config path outside /etc/X11 from
+# root, or from anyone while it is not setuid (no xserver-xorg-legacy). It
+# wants a VT: -sharevts vt63 -novtswitch takes a spare one and never switches
+# the console.
+start_two_monitor_display() {
+  local n pid log config
+  config="$REPO_ROOT/scripts/lib/xorg-two-monitors.conf"
+  mkdir -p "$LOG_DIR"
+  for ((n = 90; n < 190; n++)); do
+    [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] && continue
+    log="$LOG_DIR/xorg-$n.log"
+    Xorg ":$n" -config "$config" -noreset -nolisten tcp -logfile "$log" \
+      -novtswitch -sharevts vt63 >"$LOG_DIR/xorg-$n.out" 2>&1 </dev/null &
+    pid=$!
+    if _wait_for_display ":$n" "$pid"; then
+      if DISPLAY=":$n" _lay_out_two_monitors >>"$LOG_DIR/xorg-$n.out" 2>&1; then
+        export DISPLAY=":$n"
+        add_cleanup "_stop_process $pid"
+        echo "Two-monitor display $DISPLAY (Xorg pid $pid)"
+        return 0
+      fi
+      _stop_process "$pid"
+      echo "error: could not lay out two monitors on :$n; see $LOG_DIR/xorg-$n.out" >&2
+      return 1
+    fi
+    _stop_process "$pid"
+  done
+  echo "error: could not start Xorg; see $LOG_DIR/xorg-*.log and xorg-*.out" >&2
   return 1
 }
 
@@ -171,7 +235,8 @@ make_throwaway_prefix() {
 # With WINEPREFIX and DISPLAY exported: start a persistent wineserver and
 # Wine's background programs, detached from our stdout/stderr, so that later
 # Wine processes start fast and a reader of their output (CTest, a pipe)
-# does not wait for the background programs. Stopped at exit.
+# does not wait for the background programs. Stopped at exit. Its desktop
+# stays on this DISPLAY: use another prefix for another display.
 start_wine_server() {
   : "${WINEPREFIX:?start_wine_server needs WINEPREFIX}" "${DISPLAY:?start_wine_server needs DISPLAY}"
   add_cleanup "stop_wine_server $(printf %q "$WINEPREFIX")"
