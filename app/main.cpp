@@ -3,6 +3,7 @@
 
 #include "app/command_line.h"
 #include "forms/application.h"
+#include "mainfrm/mainfrm.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   forms::TApplication& application = forms::Application();
@@ -10,8 +11,17 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
 
   // The raw line, split by the program's own rules rather than the C runtime's.
   const app::TMode mode = app::ChooseMode(app::SplitCommandLine(::GetCommandLineW()));
-  // The saver window and the settings dialog are still to come: until then
-  // every mode ends here, with status 0.
-  static_cast<void>(mode);
-  return 0;
+  return application.Execute([&] {
+    switch (mode) {
+      case app::TMode::Saver:
+        application.CreateForm<mainfrm::TMainForm>();
+        application.Run();
+        break;
+      case app::TMode::Settings:
+        // The settings dialog is still to come; until then this mode ends here.
+        break;
+      case app::TMode::None:
+        break;
+    }
+  });
 }

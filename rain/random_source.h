@@ -17,6 +17,7 @@ class TRandomGenerator final : public IRandomSource {
  public:
   explicit TRandomGenerator(std::uint64_t seed) : FEngine(seed) {}
   std::int32_t Below(std::int32_t n) override;
+  void Seed(std::uint64_t seed) { FEngine.seed(seed); }
 
   // A seed taken from the clock, for the one seeding at set-up.
   static std::uint64_t ClockSeed();

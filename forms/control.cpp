@@ -1,0 +1,349 @@
+#include "forms/control.h"
+
+#include <windowsx.h>
+
+#include <algorithm>
+#include <optional>
+
+#include "forms/application.h"
+#include "forms/errors.h"
+#include "forms/timer.h"
+
+namespace forms {
+
+namespace {
+
+bool KeyIsDown(int key) {
+  return (::GetKeyState(key) & 0x8000) != 0;
+}
+
+TShiftState KeyboardShiftState() {
+  TShiftState shift = 0;
+  if (KeyIsDown(VK_SHIFT))
+    shift |= ssShift;
+  if (KeyIsDown(VK_CONTROL))
+    shift |= ssCtrl;
+  if (KeyIsDown(VK_MENU))
+    shift |= ssAlt;
+  return shift;
+}
+
+// The shift state a mouse message carries in its wParam (Alt is not in it).
+TShiftState MouseShiftState(WPARAM keys) {
+  TShiftState shift = 0;
+  if (keys & MK_SHIFT)
+    shift |= ssShift;
+  if (keys & MK_CONTROL)
+    shift |= ssCtrl;
+  if (keys & MK_LBUTTON)
+    shift |= ssLeft;
+  if (keys & MK_RBUTTON)
+    shift |= ssRight;
+  if (keys & MK_MBUTTON)
+    shift |= ssMiddle;
+  if (KeyIsDown(VK_MENU))
+    shift |= ssAlt;
+  return shift;
+}
+
+struct TMouseMessage {
+  TMouseButton Button;
+  bool Down;
+};
+
+// The button messages the program reacts to; the wheel and the extra
+// buttons are none of them.
+std::optional<TMouseMessage> MouseButtonMessage(UINT message) {
+  switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+      return TMouseMessage{TMouseButton::mbLeft, true};
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+      return TMouseMessage{TMouseButton::mbRight, true};
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONDBLCLK:
+      return TMouseMessage{TMouseButton::mbMiddle, true};
+    case WM_LBUTTONUP:
+      return TMouseMessage{TMouseButton::mbLeft, false};
+    case WM_RBUTTONUP:
+      return TMouseMessage{TMouseButton::mbRight, false};
+    case WM_MBUTTONUP:
+      return TMouseMessage{TMouseButton::mbMiddle, false};
+    default:
+      return std::nullopt;
+  }
+}
+
+// Window classes are registered once, at the first window of each.
+void RegisterWindowClass(const wchar_t* name, UINT style, WNDPROC procedure) {
+  WNDCLASSEXW existing{};
+  existing.cbSize = sizeof existing;
+  HINSTANCE instance = ::GetModuleHandleW(nullptr);
+  if (::GetClassInfoExW(instance, name, &existing)) {
+    return;
+  }
+  WNDCLASSEXW windowClass{};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.style = style;
+  windowClass.lpfnWndProc = procedure;
+  windowClass.hInstance = instance;
+  windowClass.hIcon = ::LoadIconW(instance, L"MAINICON");
+  windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+  windowClass.lpszClassName = name;
+  if (!::RegisterClassExW(&windowClass)) {
+    throw EFormsError("Error creating window class");
+  }
+}
+
+}  // namespace
+
+TWinControl::~TWinControl() {
+  if (FParent != nullptr) {
+    std::erase(FParent->FControls, this);
+  }
+}
+
+TWinControl::TCreateParams TWinControl::CreateParams() const {
+  TCreateParams params;
+  params.Style = WS_CLIPCHILDREN | WS_CLIPSIBLINGS | (FVisible ? WS_VISIBLE : 0);
+  if (FParent != nullptr) {
+    params.Style |= WS_CHILD;
+    params.Parent = FParent->Handle();
+  }
+  params.X = FLeft;
+  params.Y = FTop;
+  params.Width = FWidth;
+  params.Height = FHeight;
+  return params;
+}
+
+void TWinControl::CreateHandle() {
+  const TCreateParams params = CreateParams();
+  RegisterWindowClass(params.ClassName, params.ClassStyle, WindowProc);
+  // WM_NCCREATE attaches this object and takes ownership of the handle.
+  ::CreateWindowExW(params.ExStyle, params.ClassName, FCaption.c_str(), params.Style, params.X,
+                    params.Y, params.Width, params.Height, params.Parent, nullptr,
+                    ::GetModuleHandleW(nullptr), this);
+  if (!FHandle) {
+    throw EFormsError("Error creating window");
+  }
+  for (TWinControl* control : FControls) {
+    control->CreateHandle();
+  }
+  AlignControls();
+  for (TTimer* timer : FTimers) {
+    timer->UpdateTimer();
+  }
+}
+
+LRESULT CALLBACK TWinControl::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    auto* control =
+        static_cast<TWinControl*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+    control->FHandle.reset(window);
+    ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(control));
+  }
+  auto* control = reinterpret_cast<TWinControl*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (control == nullptr) {
+    return ::DefWindowProcW(window, message, wParam, lParam);
+  }
+  if (message == WM_NCDESTROY) {
+    ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+    static_cast<void>(control->FHandle.release());  // the window is gone
+    return ::DefWindowProcW(window, message, wParam, lParam);
+  }
+  try {
+    return control->HandleMessage(message, wParam, lParam);
+  } catch (...) {
+    Application().HandleException();
+    return 0;
+  }
+}
+
+LRESULT TWinControl::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (const std::optional<TMouseMessage> mouse = MouseButtonMessage(message)) {
+    const int x = GET_X_LPARAM(lParam);
+    const int y = GET_Y_LPARAM(lParam);
+    if (FCaptureMouse && mouse->Button == TMouseButton::mbLeft) {
+      if (mouse->Down) {
+        ::SetCapture(Handle());
+      } else if (::GetCapture() == Handle()) {
+        ::ReleaseCapture();
+      }
+    }
+    const TMouseEvent& event = mouse->Down ? OnMouseDown : OnMouseUp;
+    if (event) {
+      event(mouse->Button, MouseShiftState(wParam), x, y);
+    }
+    return 0;
+  }
+  switch (message) {
+    // A lone Alt and F10 come as system keys; they are keys all the same.
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+      if (OnKeyDown) {
+        TKey key = static_cast<TKey>(wParam);
+        OnKeyDown(key, KeyboardShiftState());
+        if (key == 0) {
+          return 0;
+        }
+      }
+      break;
+    case WM_MOUSEMOVE:
+      if (OnMouseMove) {
+        OnMouseMove(MouseShiftState(wParam), GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+      }
+      return 0;
+    case WM_SETCURSOR:
+      if (Application().Cursor() != crDefault && LOWORD(lParam) == HTCLIENT) {
+        ::SetCursor(Application().CursorHandle());
+        return TRUE;
+      }
+      break;
+    case WM_ERASEBKGND:
+      EraseBackground(reinterpret_cast<HDC>(wParam));
+      return 1;
+    case WM_PAINT: {
+      PAINTSTRUCT paint;
+      HDC dc = ::BeginPaint(Handle(), &paint);
+      // Ends the paint however Paint leaves, so a failed paint is not repeated.
+      struct TEndPaint {
+        HWND Window;
+        PAINTSTRUCT* Paint;
+        ~TEndPaint() { ::EndPaint(Window, Paint); }
+      } end{Handle(), &paint};
+      Paint(dc);
+      return 0;
+    }
+    case WM_SIZE:
+      AlignControls();
+      Resize();
+      return 0;
+    case WM_TIMER:
+      for (TTimer* timer : FTimers) {
+        if (timer->Id() == wParam) {
+          timer->Timer();
+          return 0;
+        }
+      }
+      break;
+  }
+  return DefaultHandler(message, wParam, lParam);
+}
+
+LRESULT TWinControl::DefaultHandler(UINT message, WPARAM wParam, LPARAM lParam) {
+  return ::DefWindowProcW(Handle(), message, wParam, lParam);
+}
+
+void TWinControl::Paint(HDC) {}
+
+void TWinControl::Resize() {
+  if (OnResize) {
+    OnResize();
+  }
+}
+
+void TWinControl::EraseBackground(HDC dc) {
+  RECT client;
+  ::GetClientRect(Handle(), &client);
+  const unique_hbrush brush(::CreateSolidBrush(ColorToRGB(FColor)));
+  ::FillRect(dc, &client, brush.get());
+}
+
+void TWinControl::AlignControls() {
+  for (TWinControl* control : FControls) {
+    if (control->FAlign == TAlign::alTop) {
+      control->SetBounds(0, 0, ClientWidth(), control->Height());
+    }
+  }
+}
+
+void TWinControl::SetBounds(int left, int top, int width, int height) {
+  FLeft = left;
+  FTop = top;
+  FWidth = width;
+  FHeight = height;
+  if (FHandle) {
+    ::SetWindowPos(Handle(), nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+}
+
+void TWinControl::SetClientSize(int width, int height) {
+  RECT frame{0, 0, width, height};
+  const TCreateParams params = CreateParams();
+  ::AdjustWindowRectEx(&frame, params.Style, FALSE, params.ExStyle);
+  FWidth = frame.right - frame.left;
+  FHeight = frame.bottom - frame.top;
+  if (FHandle) {
+    ::SetWindowPos(Handle(), nullptr, 0, 0, FWidth, FHeight,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+}
+
+// The window's rectangle in its parent's client coordinates (screen
+// coordinates for a top-level window).
+RECT TWinControl::PlacedRect() const {
+  RECT rect;
+  ::GetWindowRect(Handle(), &rect);
+  if (FParent != nullptr) {
+    ::MapWindowPoints(HWND_DESKTOP, FParent->Handle(), reinterpret_cast<POINT*>(&rect), 2);
+  }
+  return rect;
+}
+
+int TWinControl::Left() const {
+  return FHandle ? PlacedRect().left : FLeft;
+}
+int TWinControl::Top() const {
+  return FHandle ? PlacedRect().top : FTop;
+}
+int TWinControl::Width() const {
+  return FHandle ? PlacedRect().right - PlacedRect().left : FWidth;
+}
+int TWinControl::Height() const {
+  return FHandle ? PlacedRect().bottom - PlacedRect().top : FHeight;
+}
+int TWinControl::ClientWidth() const {
+  RECT client{};
+  ::GetClientRect(Handle(), &client);
+  return client.right;
+}
+int TWinControl::ClientHeight() const {
+  RECT client{};
+  ::GetClientRect(Handle(), &client);
+  return client.bottom;
+}
+
+void TWinControl::SetVisible(bool visible) {
+  FVisible = visible;
+  if (FHandle) {
+    ::ShowWindow(Handle(), visible ? SW_SHOW : SW_HIDE);
+  }
+}
+
+void TWinControl::SetColor(TColor color) {
+  FColor = color;
+  Invalidate();
+}
+
+void TWinControl::SetCaption(std::wstring caption) {
+  FCaption = std::move(caption);
+  if (FHandle) {
+    ::SetWindowTextW(Handle(), FCaption.c_str());
+    Invalidate();
+  }
+}
+
+void TWinControl::SetFont(const TFont& font) {
+  FFont = font;
+  Invalidate();
+}
+
+void TWinControl::Invalidate() {
+  if (FHandle) {
+    ::InvalidateRect(Handle(), nullptr, TRUE);
+  }
+}
+
+}  // namespace forms

@@ -1,0 +1,25 @@
+#include "forms/screen.h"
+
+#include <windows.h>
+
+namespace forms {
+
+std::vector<TMonitor> Monitors() {
+  std::vector<TMonitor> monitors;
+  ::EnumDisplayMonitors(
+      nullptr, nullptr,
+      [](HMONITOR monitor, HDC, LPRECT, LPARAM list) -> BOOL {
+        MONITORINFO info{};
+        info.cbSize = sizeof info;
+        if (::GetMonitorInfoW(monitor, &info)) {
+          const RECT& r = info.rcMonitor;
+          reinterpret_cast<std::vector<TMonitor>*>(list)->push_back(
+              {{r.left, r.top, r.right, r.bottom}});
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&monitors));
+  return monitors;
+}
+
+}  // namespace forms

@@ -1,0 +1,140 @@
+#include "mainfrm/mainfrm.h"
+
+#include <vector>
+
+#include "app/build_config.h"
+#include "forms/application.h"
+#include "forms/registry_key.h"
+#include "forms/screen.h"
+#include "forms/wide_text.h"
+#include "mainfrm/banner_schedule.h"
+#include "mainfrm/covering_rect.h"
+#include "settings/vimb_settings.h"
+
+namespace mainfrm {
+
+namespace {
+
+constexpr std::uint8_t TurkishCharSet = 162;
+constexpr UINT TickMs = 50;
+
+}  // namespace
+
+TMainForm::TMainForm() : TForm(L"TMainForm") {
+  SetBorderStyle(forms::TBorderStyle::bsNone);
+  SetFormStyle(forms::TFormStyle::fsStayOnTop);
+  SetCaption(L"Tazel's Morvix");
+  SetColor(forms::clBtnFace);
+  // The rain's font too: the engine sets its height to the 16-pixel cell.
+  SetFont({L"Tahoma", TurkishCharSet, -11, forms::clWindowText, 0});
+  SetClientSize(527, 208);
+  OnCreate = [this] { FormCreate(); };
+  OnKeyDown = [this](forms::TKey& key, forms::TShiftState shift) { FormKeyDown(key, shift); };
+  OnMouseDown = [this](forms::TMouseButton button, forms::TShiftState shift, int x, int y) {
+    FormMouseDown(button, shift, x, y);
+  };
+  OnMouseMove = [this](forms::TShiftState shift, int x, int y) { FormMouseMove(shift, x, y); };
+  OnPaint = [this] { FormPaint(); };
+  OnResize = [this] { FormResize(); };
+
+  tmTimer.SetEnabled(false);
+  tmTimer.SetInterval(TickMs);
+  tmTimer.OnTimer = [this] { tmTimerTimer(); };
+
+  Panel1.SetAlign(forms::TAlign::alTop);
+  Panel1.SetBounds(0, 0, 527, 30);
+  Panel1.SetColor(forms::clBlack);
+  Panel1.SetCaption(L"< < < " + forms::Widen(app::MakerHost) + L" > > >");
+  Panel1.SetFont({L"MS Sans Serif", DEFAULT_CHARSET, -32, forms::clLime, 0});
+  Panel1.SetVisible(true);
+
+  forms::TTimer* banner[] = {&Timer2, &Timer3, &Timer4, &Timer5, &Timer6};
+  for (std::size_t i = 0; i < BannerSteps.size(); ++i) {
+    banner[i]->SetInterval(BannerSteps[i].IntervalMs);
+  }
+  Timer2.OnTimer = [this] { Timer2Timer(); };
+  Timer3.OnTimer = [this] { Timer3Timer(); };
+  Timer4.OnTimer = [this] { Timer4Timer(); };
+  Timer5.OnTimer = [this] { Timer5Timer(); };
+  Timer6.OnTimer = [this] { Timer6Timer(); };
+}
+
+void TMainForm::FormCreate() {
+  MainIni.emplace(settings::OpenSettingsStore(forms::TRegistryKey::CurrentUser()));
+  const settings::TGlyphChoice choice = settings::ChoiceForType(settings::ReadType(*MainIni));
+  FRain.SetGlyphSet(settings::GlyphSetFor(choice));
+  InitSaver();
+}
+
+void TMainForm::InitSaver() {
+  FRain.SetTickCount(0);
+  FRandom.Seed(rain::TRandomGenerator::ClockSeed());
+  // Bound before the bounds change below: its resize already draws.
+  FDrawCanvas = &Canvas();
+  FRain.SetDrawCanvas(FDrawCanvas);
+
+  std::vector<rain::TRect> monitors;
+  for (const forms::TMonitor& monitor : forms::Monitors()) {
+    monitors.push_back(monitor.BoundsRect);
+  }
+  const rain::TRect r = CoveringRect(monitors);
+  // Raises a resize while the stored area is still 0 x 0.
+  SetBounds(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
+  FRain.SetArea(Width(), Height());
+  FRain.ResetGrid(Width(), Height());
+
+  tmTimer.SetInterval(TickMs);
+  tmTimer.SetEnabled(true);
+  forms::Application().SetCursor(forms::crNone);
+}
+
+void TMainForm::FormResize() {
+  FRain.ResetGrid(Width(), Height());
+}
+
+void TMainForm::FormPaint() {
+  if (FDrawCanvas != nullptr) {
+    FDrawCanvas->FillRect({0, 0, ClientWidth(), ClientHeight()});
+  }
+}
+
+void TMainForm::tmTimerTimer() {
+  FRain.StepRain();
+}
+
+void TMainForm::FormKeyDown(forms::TKey&, forms::TShiftState) {
+  Close();
+}
+
+void TMainForm::FormMouseDown(forms::TMouseButton, forms::TShiftState, int, int) {
+  Close();
+}
+
+void TMainForm::FormMouseMove(forms::TShiftState, int X, int Y) {
+  if (FMouseStart.MovedAway(X, Y)) {
+    Close();
+  }
+}
+
+void TMainForm::BannerStep(forms::TTimer& timer, std::size_t index) {
+  Panel1.SetVisible(BannerSteps[index].Visible);
+  timer.SetEnabled(false);
+}
+
+void TMainForm::Timer2Timer() {
+  BannerStep(Timer2, 0);
+}
+void TMainForm::Timer3Timer() {
+  BannerStep(Timer3, 1);
+}
+void TMainForm::Timer4Timer() {
+  BannerStep(Timer4, 2);
+}
+void TMainForm::Timer5Timer() {
+  BannerStep(Timer5, 3);
+}
+void TMainForm::Timer6Timer() {
+  BannerStep(Timer6, 4);
+}
+
+}  // namespace mainfrm

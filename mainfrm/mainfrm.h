@@ -1,0 +1,59 @@
+#pragma once
+
+#include <optional>
+
+#include "forms/form.h"
+#include "forms/panel.h"
+#include "forms/timer.h"
+#include "mainfrm/mouse_start.h"
+#include "rain/rain_engine.h"
+#include "rain/random_source.h"
+#include "settings/settings_store.h"
+
+namespace mainfrm {
+
+// The saver: one black, borderless, always-on-top window over every monitor
+// in which the digits rain, with the maker's banner blinking across the top
+// for the first four seconds. The first key, button press or movement of
+// more than 10 pixels closes it.
+class TMainForm final : public forms::TForm {
+ public:
+  TMainForm();
+
+  forms::TTimer tmTimer{*this};
+  forms::TPanel Panel1{*this};
+  forms::TTimer Timer2{*this};
+  forms::TTimer Timer3{*this};
+  forms::TTimer Timer4{*this};
+  forms::TTimer Timer5{*this};
+  forms::TTimer Timer6{*this};
+
+  void FormCreate();
+  void FormResize();
+  void FormPaint();
+  void FormKeyDown(forms::TKey& Key, forms::TShiftState Shift);
+  void FormMouseDown(forms::TMouseButton Button, forms::TShiftState Shift, int X, int Y);
+  void FormMouseMove(forms::TShiftState Shift, int X, int Y);
+  void tmTimerTimer();
+  void Timer2Timer();
+  void Timer3Timer();
+  void Timer4Timer();
+  void Timer5Timer();
+  void Timer6Timer();
+
+ private:
+  void InitSaver();
+  // One blink of the banner: the strip as step `index` says, and that
+  // step's timer stops, so each fires once.
+  void BannerStep(forms::TTimer& timer, std::size_t index);
+
+  // Unbound until set-up succeeds; nothing draws without it.
+  forms::TCanvas* FDrawCanvas = nullptr;
+  rain::TRandomGenerator FRandom{0};
+  rain::TRainEngine FRain{FRandom};
+  TMouseStart FMouseStart;
+  // Opened at creation and kept for the life of the program.
+  std::optional<settings::TSettingsStore> MainIni;
+};
+
+}  // namespace mainfrm

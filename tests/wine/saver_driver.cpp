@@ -1,0 +1,193 @@
+#include "saver_driver.h"
+
+#include <gtest/gtest.h>
+
+#include "forms/handles.h"
+#include "wine_test_support.h"
+
+namespace wine_testing {
+
+namespace {
+
+double NowMs(const LARGE_INTEGER& since) {
+  LARGE_INTEGER now;
+  LARGE_INTEGER frequency;
+  ::QueryPerformanceCounter(&now);
+  ::QueryPerformanceFrequency(&frequency);
+  return 1000.0 * static_cast<double>(now.QuadPart - since.QuadPart) /
+         static_cast<double>(frequency.QuadPart);
+}
+
+void Send(INPUT input) {
+  ASSERT_EQ(::SendInput(1, &input, sizeof input), 1u);
+}
+
+// The normalised coordinate (0 to 65535) that lands on pixel `offset` of `extent`.
+LONG Normalised(int offset, int extent) {
+  return static_cast<LONG>((static_cast<long long>(offset) * 65536 + extent - 1) / extent);
+}
+
+}  // namespace
+
+TSaverProcess::TSaverProcess(const std::wstring& arguments) {
+  std::wstring line = L"\"" + ProgramFolder() + L"vimb.scr\" " + arguments;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  ::QueryPerformanceCounter(&FStarted);
+  EXPECT_TRUE(::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                               &startup, &FProcess));
+}
+
+TSaverProcess::~TSaverProcess() {
+  if (FProcess.hProcess != nullptr) {
+    if (Running()) {
+      ::TerminateProcess(FProcess.hProcess, 99);
+      ::WaitForSingleObject(FProcess.hProcess, 5000);
+    }
+    ::CloseHandle(FProcess.hThread);
+    ::CloseHandle(FProcess.hProcess);
+  }
+}
+
+HWND TSaverProcess::WaitForWindow(DWORD timeoutMs) {
+  const DWORD start = ::GetTickCount();
+  while (::GetTickCount() - start < timeoutMs) {
+    HWND window = ::FindWindowW(SaverClass, SaverCaption);
+    if (window != nullptr && ::IsWindowVisible(window)) {
+      return window;
+    }
+    ::Sleep(10);
+  }
+  return nullptr;
+}
+
+std::optional<DWORD> TSaverProcess::WaitForExit(DWORD timeoutMs) {
+  if (FProcess.hProcess == nullptr ||
+      ::WaitForSingleObject(FProcess.hProcess, timeoutMs) != WAIT_OBJECT_0) {
+    return std::nullopt;
+  }
+  DWORD code = 0;
+  ::GetExitCodeProcess(FProcess.hProcess, &code);
+  return code;
+}
+
+double TSaverProcess::ElapsedMs() const {
+  return NowMs(FStarted);
+}
+
+void StoreType(DWORD kind, const std::string& data) {
+  HKEY key = nullptr;
+  ASSERT_EQ(::RegCreateKeyExA(HKEY_CURRENT_USER, SettingsKey, 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  forms::unique_hkey owner(key);
+  ASSERT_EQ(::RegSetValueExA(key, "Type", 0, kind, reinterpret_cast<const BYTE*>(data.data()),
+                             static_cast<DWORD>(data.size())),
+            ERROR_SUCCESS);
+}
+
+RECT VirtualScreenRect() {
+  const int left = ::GetSystemMetrics(SM_XVIRTUALSCREEN);
+  const int top = ::GetSystemMetrics(SM_YVIRTUALSCREEN);
+  return {left, top, left + ::GetSystemMetrics(SM_CXVIRTUALSCREEN),
+          top + ::GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+}
+
+TScreenShot::TScreenShot(const RECT& area) : FArea(area) {
+  const int width = area.right - area.left;
+  const int height = area.bottom - area.top;
+  FPixels.resize(static_cast<std::size_t>(width) * height);
+
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;  // top row first
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HDC screen = ::GetDC(nullptr);
+  HDC memory = ::CreateCompatibleDC(screen);
+  HBITMAP bitmap = ::CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = ::SelectObject(memory, bitmap);
+  ::BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
+  ::GdiFlush();
+  const auto* source = static_cast<const std::uint32_t*>(bits);
+  for (std::size_t i = 0; i < FPixels.size(); ++i) {
+    FPixels[i] = source[i] & 0xFFFFFF;
+  }
+  ::SelectObject(memory, old);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(memory);
+  ::ReleaseDC(nullptr, screen);
+}
+
+TScreenShot TScreenShot::VirtualScreen() {
+  return TScreenShot(VirtualScreenRect());
+}
+
+std::uint32_t TScreenShot::At(int x, int y) const {
+  const int width = FArea.right - FArea.left;
+  return FPixels[static_cast<std::size_t>(y - FArea.top) * width + (x - FArea.left)];
+}
+
+void PressKey(WORD key) {
+  INPUT input{};
+  input.type = INPUT_KEYBOARD;
+  input.ki.wVk = key;
+  Send(input);
+  input.ki.dwFlags = KEYEVENTF_KEYUP;
+  Send(input);
+}
+
+void MoveMouseTo(int x, int y) {
+  const RECT desk = VirtualScreenRect();
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dx = Normalised(x - desk.left, desk.right - desk.left);
+  input.mi.dy = Normalised(y - desk.top, desk.bottom - desk.top);
+  input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_VIRTUALDESK;
+  Send(input);
+  Pause(50);
+  POINT at{};
+  ::GetCursorPos(&at);
+  EXPECT_EQ(at.x, x);
+  EXPECT_EQ(at.y, y);
+}
+
+void PressButton(DWORD downFlag, DWORD upFlag) {
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dwFlags = downFlag;
+  Send(input);
+  input.mi.dwFlags = upFlag;
+  Send(input);
+}
+
+void TurnWheel() {
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dwFlags = MOUSEEVENTF_WHEEL;
+  input.mi.mouseData = static_cast<DWORD>(-WHEEL_DELTA);
+  Send(input);
+}
+
+bool PointerShowing() {
+  CURSORINFO info{};
+  info.cbSize = sizeof info;
+  ::GetCursorInfo(&info);
+  return (info.flags & CURSOR_SHOWING) != 0 && info.hCursor != nullptr;
+}
+
+void Pause(DWORD ms) {
+  const DWORD start = ::GetTickCount();
+  while (::GetTickCount() - start < ms) {
+    MSG message;
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      ::DispatchMessageW(&message);
+    }
+    ::Sleep(5);
+  }
+}
+
+}  // namespace wine_testing

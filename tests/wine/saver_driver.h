@@ -1,0 +1,85 @@
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace wine_testing {
+
+inline constexpr const wchar_t* SaverCaption = L"Tazel's Morvix";
+inline constexpr const wchar_t* SaverClass = L"TMainForm";
+inline constexpr const wchar_t* ApplicationTitle = L"Quendix Vimb ScreenSaver";
+
+// vimb.scr started with a command line of the test's choosing; killed when
+// the test leaves it running.
+class TSaverProcess {
+ public:
+  explicit TSaverProcess(const std::wstring& arguments = L"/s");
+  TSaverProcess(const TSaverProcess&) = delete;
+  ~TSaverProcess();
+
+  // The saver window, once it is there (null after `timeoutMs`).
+  HWND WaitForWindow(DWORD timeoutMs = 10000);
+  // The exit code, or nothing while it still runs after `timeoutMs`.
+  std::optional<DWORD> WaitForExit(DWORD timeoutMs);
+  bool Running() { return !WaitForExit(0).has_value(); }
+  // Milliseconds since the process was started.
+  double ElapsedMs() const;
+
+ private:
+  PROCESS_INFORMATION FProcess{};
+  LARGE_INTEGER FStarted{};
+};
+
+// Stores Type in the test user's registry, as a string or as another kind.
+void StoreType(DWORD kind, const std::string& data);
+
+// Screen pixels read back from the whole virtual screen, or a part of it.
+class TScreenShot {
+ public:
+  explicit TScreenShot(const RECT& area);
+  static TScreenShot VirtualScreen();
+
+  int Left() const { return FArea.left; }
+  int Top() const { return FArea.top; }
+  int Right() const { return FArea.right; }
+  int Bottom() const { return FArea.bottom; }
+  // The pixel at screen coordinates (x, y) as 0x00RRGGBB.
+  std::uint32_t At(int x, int y) const;
+
+ private:
+  RECT FArea;
+  std::vector<std::uint32_t> FPixels;
+};
+
+constexpr int RedOf(std::uint32_t p) {
+  return (p >> 16) & 0xFF;
+}
+constexpr int GreenOf(std::uint32_t p) {
+  return (p >> 8) & 0xFF;
+}
+constexpr int BlueOf(std::uint32_t p) {
+  return p & 0xFF;
+}
+constexpr bool IsLime(std::uint32_t p) {
+  return p == 0x00FF00;
+}
+
+RECT VirtualScreenRect();
+
+// Real input through the system's input queue.
+void PressKey(WORD key);
+void MoveMouseTo(int x, int y);  // virtual-screen pixels, exactly
+void PressButton(DWORD downFlag, DWORD upFlag);
+void TurnWheel();
+
+// Whether the pointer shows at all just now.
+bool PointerShowing();
+
+// Sleeps while letting the test thread's own messages through.
+void Pause(DWORD ms);
+
+}  // namespace wine_testing
