@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <functional>
+#include <numeric>
+#include <string>
 
 #include "saver_driver.h"
 #include "wine_test_support.h"
@@ -108,6 +111,364 @@ TEST_F(SaverTest, RainFallsInTwelvePixelColumnsOnTheToneLine) {
   EXPECT_EQ(offLine, 0);
   // Every column has its drops.
   EXPECT_EQ(std::count(litColumns.begin(), litColumns.end(), 0), 0);
+
+  PressKey(VK_SPACE);
+  EXPECT_EQ(saver.WaitForExit(5000), 0u);
+}
+
+// Input while the banner is still up (its first three seconds). The pointer
+// starts over the banner, where it records no position.
+struct TInputCase {
+  const char* Name;
+  std::function<void()> Act;
+  bool Closes;
+  friend void PrintTo(const TInputCase& c, std::ostream* os) { *os << c.Name; }
+};
+
+constexpr int MidX = 960;
+constexpr int MidY = 540;
+
+class SaverInputTest : public SaverTest, public ::testing::WithParamInterface<TInputCase> {};
+
+TEST_P(SaverInputTest, ClosesWithStatusZeroOnlyWhenItShould) {
+  TSaverProcess saver;
+  ASSERT_NE(saver.WaitForWindow(), nullptr);
+  Pause(300);
+  GetParam().Act();
+  if (GetParam().Closes) {
+    EXPECT_EQ(saver.WaitForExit(5000), 0u);
+    return;
+  }
+  EXPECT_FALSE(saver.WaitForExit(600).has_value()) << "closed";
+  // Still listening: a key ends it.
+  PressKey(VK_ESCAPE);
+  EXPECT_EQ(saver.WaitForExit(5000), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, SaverInputTest,
+    ::testing::Values(TInputCase{"Tab", [] { PressKey(VK_TAB); }, true},
+                      TInputCase{"LoneShift", [] { PressKey(VK_SHIFT); }, true},
+                      TInputCase{"LoneCtrl", [] { PressKey(VK_CONTROL); }, true},
+                      TInputCase{"LoneAlt", [] { PressKey(VK_MENU); }, true},
+                      TInputCase{"F10", [] { PressKey(VK_F10); }, true},
+                      TInputCase{"Letter", [] { PressKey('A'); }, true},
+                      TInputCase{"LeftPress",
+                                 [] {
+                                   MoveMouseTo(MidX, MidY);
+                                   PressButton(MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
+                                 },
+                                 true},
+                      TInputCase{"RightPress",
+                                 [] {
+                                   MoveMouseTo(MidX, MidY);
+                                   PressButton(MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP);
+                                 },
+                                 true},
+                      TInputCase{"MiddlePress",
+                                 [] {
+                                   MoveMouseTo(MidX, MidY);
+                                   PressButton(MOUSEEVENTF_MIDDLEDOWN, MOUSEEVENTF_MIDDLEUP);
+                                 },
+                                 true},
+                      TInputCase{"Move11",
+                                 [] {
+                                   MoveMouseTo(MidX, MidY);
+                                   MoveMouseTo(MidX + 10, MidY + 10);
+                                   MoveMouseTo(MidX + 11, MidY);
+                                 },
+                                 true},
+                      TInputCase{"Move10",
+                                 [] {
+                                   MoveMouseTo(MidX, MidY);
+                                   MoveMouseTo(MidX + 10, MidY + 10);
+                                   MoveMouseTo(MidX - 10, MidY - 10);
+                                   MoveMouseTo(MidX + 10, MidY);
+                                 },
+                                 false},
+                      TInputCase{"Wheel",
+                                 [] {
+                                   MoveMouseTo(MidX, MidY);
+                                   TurnWheel();
+                                 },
+                                 false},
+                      TInputCase{"MoveOverBanner",
+                                 [] {
+                                   MoveMouseTo(900, 15);
+                                   MoveMouseTo(1500, 25);
+                                 },
+                                 false},
+                      TInputCase{"PressesOverBanner",
+                                 [] {
+                                   MoveMouseTo(900, 15);
+                                   PressButton(MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
+                                   PressButton(MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP);
+                                   PressButton(MOUSEEVENTF_MIDDLEDOWN, MOUSEEVENTF_MIDDLEUP);
+                                 },
+                                 false},
+                      // A left press on the banner keeps the mouse there until release.
+                      TInputCase{"DragFromBanner",
+                                 [] {
+                                   MoveMouseTo(900, 15);
+                                   PressButton(MOUSEEVENTF_LEFTDOWN, 0);
+                                   MoveMouseTo(900, 600);
+                                   MoveMouseTo(300, 900);
+                                   PressButton(MOUSEEVENTF_LEFTUP, 0);
+                                 },
+                                 false}),
+    [](const auto& info) { return info.param.Name; });
+
+// Lime pixels in the top strip, and where they lie.
+struct TBannerSeen {
+  int Lime = 0;
+  int MinX = INT_MAX;
+  int MaxX = INT_MIN;
+  bool Shows() const { return Lime > 100; }
+};
+
+TBannerSeen LookAtBanner(const RECT& window) {
+  const TScreenShot strip({window.left, 0, window.right, BannerHeight});
+  TBannerSeen seen;
+  for (int y = 0; y < BannerHeight; ++y) {
+    for (int x = window.left; x < window.right; ++x) {
+      if (IsLime(strip.At(x, y))) {
+        ++seen.Lime;
+        seen.MinX = std::min(seen.MinX, x);
+        seen.MaxX = std::max(seen.MaxX, x);
+      }
+    }
+  }
+  return seen;
+}
+
+TEST_F(SaverTest, BannerShowsCentredThenBlinksTwiceAndGoesAfterFourSeconds) {
+  TSaverProcess saver;
+  HWND window = saver.WaitForWindow();
+  ASSERT_NE(window, nullptr);
+  const double found = saver.ElapsedMs();
+  RECT rect;
+  ::GetWindowRect(window, &rect);
+
+  // The first paint follows the window's showing.
+  TBannerSeen first = LookAtBanner(rect);
+  while (!first.Shows() && saver.ElapsedMs() < found + 2000) {
+    first = LookAtBanner(rect);
+  }
+  ASSERT_TRUE(first.Shows());
+  EXPECT_NEAR((first.MinX + first.MaxX) / 2.0, 960, 12);
+  // The text is clipped at the strip's lower edge.
+  const TScreenShot below({0, BannerHeight, 1920, BannerHeight + 20});
+  for (int y = BannerHeight; y < BannerHeight + 20; ++y) {
+    for (int x = 0; x < 1920; ++x) {
+      ASSERT_FALSE(IsLime(below.At(x, y))) << x << ", " << y;
+    }
+  }
+
+  // Each change of the strip, in milliseconds after the window was found.
+  std::vector<std::pair<double, bool>> changes;
+  bool shows = true;
+  while (saver.ElapsedMs() < found + 4800) {
+    const bool now = LookAtBanner(rect).Shows();
+    if (now != shows) {
+      changes.emplace_back(saver.ElapsedMs() - found, now);
+      shows = now;
+    }
+    ::Sleep(5);
+  }
+  ASSERT_EQ(changes.size(), 5u);
+  const bool states[] = {false, true, false, true, false};
+  for (std::size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(changes[i].second, states[i]) << i;
+  }
+  // Timers count from the window's creation, a little before it was found.
+  EXPECT_GT(changes[0].first, 2500);
+  EXPECT_LT(changes[0].first, 3150);
+  const double gaps[] = {200, 300, 200, 300};
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_NEAR(changes[i + 1].first - changes[i].first, gaps[i], 80) << i;
+  }
+
+  // The rain takes over the strip's area once it is gone.
+  Pause(800);
+  const TScreenShot strip({0, 0, 1920, BannerHeight});
+  int rain = 0;
+  for (int y = 0; y < BannerHeight; ++y) {
+    for (int x = 0; x < 1920; ++x) {
+      const std::uint32_t p = strip.At(x, y);
+      rain += p != 0 && !IsLime(p) && OnToneLine(p);
+    }
+  }
+  EXPECT_GT(rain, 200);
+  EXPECT_EQ(LookAtBanner(rect).Lime, 0);
+
+  PressKey(VK_SPACE);
+  EXPECT_EQ(saver.WaitForExit(5000), 0u);
+}
+
+// Which digit a 12 x 16 cell shows, told by the shapes the saver's font
+// gives: Tahoma, character set 162, 16 pixels high, drawn at the cell's
+// top-left corner.
+class TDigitReader {
+ public:
+  TDigitReader() {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = 12;
+    info.bmiHeader.biHeight = -16;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HDC dc = ::CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HFONT font = ::CreateFontW(16, 0, 0, 0, FW_NORMAL, 0, 0, 0, 162, 0, 0, 0, 0, L"Tahoma");
+    HGDIOBJ oldBitmap = ::SelectObject(dc, bitmap);
+    HGDIOBJ oldFont = ::SelectObject(dc, font);
+    ::SetTextColor(dc, RGB(0, 255, 0));
+    ::SetBkColor(dc, RGB(0, 0, 0));
+    ::SetBkMode(dc, OPAQUE);
+    for (int digit = 0; digit < 10; ++digit) {
+      const RECT all{0, 0, 12, 16};
+      ::FillRect(dc, &all, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
+      const wchar_t text = static_cast<wchar_t>(L'0' + digit);
+      ::ExtTextOutW(dc, 0, 0, 0, nullptr, &text, 1, nullptr);
+      ::GdiFlush();
+      const auto* pixels = static_cast<const std::uint32_t*>(bits);
+      for (int i = 0; i < 12 * 16; ++i) {
+        FShapes[digit][i] = GreenOf(pixels[i]) >= 255 / 3;
+      }
+    }
+    ::SelectObject(dc, oldFont);
+    ::SelectObject(dc, oldBitmap);
+    ::DeleteObject(font);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(dc);
+  }
+
+  // The digit in cell (col, row), or -1 when the cell shows none clearly
+  // (blank, too dim to tell, or no digit's shape).
+  int Read(const TScreenShot& shot, int col, int row) const {
+    int brightest = 0;
+    for (int y = 0; y < 16; ++y) {
+      for (int x = 0; x < 12; ++x) {
+        brightest = std::max(brightest, GreenOf(shot.At(col * 12 + x, row * 16 + y)));
+      }
+    }
+    if (brightest < 90) {
+      return -1;
+    }
+    int best = -1;
+    int bestMisses = INT_MAX;
+    for (int digit = 0; digit < 10; ++digit) {
+      int misses = 0;
+      for (int i = 0; i < 12 * 16; ++i) {
+        const bool lit = GreenOf(shot.At(col * 12 + i % 12, row * 16 + i / 12)) * 3 >= brightest;
+        misses += lit != FShapes[digit][i];
+      }
+      if (misses < bestMisses) {
+        best = digit;
+        bestMisses = misses;
+      }
+    }
+    return bestMisses <= 2 ? best : -1;
+  }
+
+ private:
+  bool FShapes[10][12 * 16] = {};
+};
+
+struct TGlyphCase {
+  const char* Name;
+  std::string StoredType;
+  bool DigitsBeyondOne;
+  friend void PrintTo(const TGlyphCase& c, std::ostream* os) { *os << c.Name; }
+};
+
+class SaverGlyphTest : public SaverTest, public ::testing::WithParamInterface<TGlyphCase> {};
+
+TEST_P(SaverGlyphTest, DrawsTheStoredGlyphSet) {
+  if (!GetParam().StoredType.empty()) {
+    StoreType(REG_SZ, GetParam().StoredType);
+  }
+  TSaverProcess saver;
+  ASSERT_NE(saver.WaitForWindow(), nullptr);
+  const TDigitReader reader;
+  int seen[10] = {};
+  for (int frame = 0; frame < 5; ++frame) {
+    Pause(500);
+    const TScreenShot shot = TScreenShot::VirtualScreen();
+    // Rows clear of the banner, down to the last whole row.
+    for (int row = 2; row < 1080 / 16; ++row) {
+      for (int col = 0; col < 1920 / 12; ++col) {
+        if (const int digit = reader.Read(shot, col, row); digit >= 0) {
+          ++seen[digit];
+        }
+      }
+    }
+  }
+  // Plenty of cells read clearly, and 0 and 1 among them in every set.
+  EXPECT_GT(std::accumulate(seen, seen + 10, 0), 500);
+  EXPECT_GT(seen[0], 50);
+  EXPECT_GT(seen[1], 50);
+  const int beyondOne = std::accumulate(seen + 2, seen + 10, 0);
+  if (GetParam().DigitsBeyondOne) {
+    for (int digit = 2; digit < 10; ++digit) {
+      EXPECT_GT(seen[digit], 20) << digit;
+    }
+  } else {
+    EXPECT_EQ(beyondOne, 0);
+  }
+
+  PressKey(VK_SPACE);
+  EXPECT_EQ(saver.WaitForExit(5000), 0u);
+}
+
+using namespace std::string_literals;
+INSTANTIATE_TEST_SUITE_P(Types, SaverGlyphTest,
+                         ::testing::Values(TGlyphCase{"Integers", "1\0"s, true},
+                                           TGlyphCase{"Bits", "0\0"s, false},
+                                           TGlyphCase{"Absent", "", false},
+                                           TGlyphCase{"OneBlank", "1 \0"s, false}),
+                         [](const auto& info) { return info.param.Name; });
+
+HWND WaitForErrorBox() {
+  for (int i = 0; i < 200; ++i) {
+    if (HWND box = ::FindWindowW(L"#32770", ApplicationTitle)) {
+      return box;
+    }
+    ::Sleep(25);
+  }
+  return nullptr;
+}
+
+// A setting of the wrong kind: the error box, then a window at its design
+// size that draws no rain, keeps the pointer, and still closes on a key.
+TEST_F(SaverTest, SettingOfTheWrongKindShowsTheErrorThenStillRuns) {
+  using namespace std::string_literals;
+  StoreType(REG_DWORD, "\1\0\0\0"s);
+  MoveMouseTo(100, 100);
+  TSaverProcess saver;
+  HWND box = WaitForErrorBox();
+  ASSERT_NE(box, nullptr);
+  wchar_t text[128] = {};
+  ::GetDlgItemTextW(box, 0xFFFF, text, 128);
+  EXPECT_STREQ(text, L"Invalid data type for 'Type'");
+  ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+
+  HWND window = saver.WaitForWindow();
+  ASSERT_NE(window, nullptr);
+  RECT rect;
+  ::GetWindowRect(window, &rect);
+  EXPECT_EQ(rect.right - rect.left, 527);
+  EXPECT_EQ(rect.bottom - rect.top, 208);
+  Pause(500);
+  // Below the banner, only the window's button-face background.
+  const TScreenShot shot(rect);
+  const COLORREF face = ::GetSysColor(COLOR_BTNFACE);
+  const std::uint32_t facePixel = GetRValue(face) << 16 | GetGValue(face) << 8 | GetBValue(face);
+  EXPECT_EQ(shot.At(rect.left + 260, rect.top + 150), facePixel);
+  EXPECT_EQ(shot.At(rect.right - 1, rect.bottom - 1), facePixel);
+  EXPECT_TRUE(PointerShowing());
+  EXPECT_TRUE(saver.Running());
 
   PressKey(VK_SPACE);
   EXPECT_EQ(saver.WaitForExit(5000), 0u);

@@ -1,0 +1,100 @@
+// The saver window's rules that need no window: the rectangle it covers, how
+// far the pointer may move, and when the banner shows.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "mainfrm/banner_schedule.h"
+#include "mainfrm/covering_rect.h"
+#include "mainfrm/mouse_start.h"
+
+namespace mainfrm {
+namespace {
+
+using rain::TRect;
+
+struct TCoverCase {
+  const char* Name;
+  std::vector<TRect> Monitors;
+  TRect Covered;
+};
+
+class CoveringRectTest : public ::testing::TestWithParam<TCoverCase> {};
+
+TEST_P(CoveringRectTest, CoversEveryMonitorAndTheOrigin) {
+  EXPECT_EQ(CoveringRect(GetParam().Monitors), GetParam().Covered);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, CoveringRectTest,
+    ::testing::Values(TCoverCase{"OnePrimary", {{0, 0, 1920, 1080}}, {0, 0, 1920, 1080}},
+                      TCoverCase{"SecondLeftOfPrimary",
+                                 {{0, 0, 1920, 1080}, {-1280, 0, 0, 1024}},
+                                 {-1280, 0, 1920, 1080}},
+                      TCoverCase{"SecondAboveAndRight",
+                                 {{0, 0, 1920, 1080}, {1920, -600, 2720, 0}},
+                                 {0, -600, 2720, 1080}},
+                      // Monitors away from the origin: the rectangle still reaches (0, 0).
+                      TCoverCase{"AwayFromTheOrigin", {{100, 200, 900, 800}}, {0, 0, 900, 800}},
+                      TCoverCase{
+                          "AllNegative", {{-3000, -2000, -1000, -500}}, {-3000, -2000, 0, 0}},
+                      TCoverCase{"NoMonitor", {}, {0, 0, 0, 0}}),
+    [](const auto& info) { return info.param.Name; });
+
+struct TMove {
+  std::int32_t X;
+  std::int32_t Y;
+  bool Closes;
+};
+
+struct TMouseCase {
+  const char* Name;
+  std::vector<TMove> Moves;
+};
+
+class MouseStartTest : public ::testing::TestWithParam<TMouseCase> {};
+
+TEST_P(MouseStartTest, ClosesOnlyBeyondTenPixelsFromTheFirstPosition) {
+  TMouseStart start;
+  for (const TMove& move : GetParam().Moves) {
+    EXPECT_EQ(start.MovedAway(move.X, move.Y), move.Closes) << move.X << ", " << move.Y;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, MouseStartTest,
+    ::testing::Values(
+        TMouseCase{"FirstOnlyRecords", {{500, 500, false}}},
+        TMouseCase{"TenEitherWayStays",
+                   {{500, 500, false}, {510, 490, false}, {490, 510, false}, {500, 500, false}}},
+        TMouseCase{"ElevenRightCloses", {{500, 500, false}, {511, 500, true}}},
+        TMouseCase{"ElevenUpCloses", {{500, 500, false}, {500, 489, true}}},
+        // Small steps add up: the first position never moves.
+        TMouseCase{"SmallStepsAddUp",
+                   {{500, 500, false}, {505, 500, false}, {510, 500, false}, {511, 500, true}}},
+        // (0, 0) reads as "nothing recorded yet": the next event is the first.
+        TMouseCase{"OriginRecordsNothing", {{0, 0, false}, {300, 300, false}, {311, 300, true}}},
+        TMouseCase{"FirstAtOriginThenNear", {{0, 0, false}, {5, 5, false}, {15, 15, false}}},
+        TMouseCase{"NegativeCoordinates", {{-700, 40, false}, {-710, 50, false}, {-711, 40, true}}},
+        TMouseCase{"ExtremesDoNotOverflow",
+                   {{INT32_MIN, INT32_MAX, false}, {INT32_MAX, INT32_MIN, true}}}),
+    [](const auto& info) { return info.param.Name; });
+
+TEST(BannerSchedule, ShownThenTwoBlinksThenGoneAfterFourSeconds) {
+  struct TSpan {
+    std::uint32_t From;
+    std::uint32_t To;  // exclusive
+    bool Visible;
+  };
+  const TSpan spans[] = {{0, 3000, true},     {3000, 3200, false}, {3200, 3500, true},
+                         {3500, 3700, false}, {3700, 4000, true},  {4000, 60000, false}};
+  for (const TSpan& span : spans) {
+    for (std::uint32_t ms = span.From; ms < span.To; ms += 50) {
+      EXPECT_EQ(BannerVisibleAt(ms), span.Visible) << ms << " ms";
+    }
+    EXPECT_EQ(BannerVisibleAt(span.To - 1), span.Visible) << span.To - 1 << " ms";
+  }
+}
+
+}  // namespace
+}  // namespace mainfrm
