@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks what Explorer and the screen saver list will read from vimb.scr, without
-# running it: the version record and the main icon.
+# running it: the version record, the main icon and the manifest.
 #   check-resources.sh VIMB.SCR VIMB.ICO
-# Needs exiftool (libimage-exiftool-perl) and wrestool/icotool (icoutils).
+# Needs exiftool (libimage-exiftool-perl), wrestool/icotool (icoutils) and the
+# mingw-w64 objdump.
 set -euo pipefail
 
 if [[ $# -ne 2 ]]; then
@@ -12,7 +13,7 @@ fi
 exe=$1
 icon=$2
 
-for tool in exiftool wrestool icotool od cmp; do
+for tool in exiftool wrestool icotool od cmp x86_64-w64-mingw32-objdump; do
   if ! command -v "$tool" >/dev/null; then
     echo "FAIL: $tool is not installed" >&2
     exit 1
@@ -96,7 +97,17 @@ if [[ $status -eq 0 ]]; then
   fi
 fi
 
+# The process manifest (resource 1 of type 24) is the one in the source tree:
+# per-monitor DPI awareness and version 6 of the common controls.
+if ! cmp -s <(wrestool -x --raw --type=24 --name=1 "$exe") "$(dirname "$icon")/vimb.manifest"; then
+  fail "manifest resource 1 differs from vimb.manifest"
+fi
+# No debug information shipped: the symbols live in vimb.scr.debug.
+if x86_64-w64-mingw32-objdump -h "$exe" | grep -q '\.debug_'; then
+  fail "vimb.scr carries debug sections"
+fi
+
 if [[ $status -eq 0 ]]; then
-  echo "version record and icon OK"
+  echo "version record, icon, manifest and stripping OK"
 fi
 exit $status

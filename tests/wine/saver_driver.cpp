@@ -86,6 +86,20 @@ void StoreType(DWORD kind, const std::string& data) {
             ERROR_SUCCESS);
 }
 
+void UseRealPixels() {
+  ::SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+}
+
+void SetLogPixels(DWORD dpi) {
+  HKEY key = nullptr;
+  ASSERT_EQ(::RegOpenKeyExA(HKEY_CURRENT_USER, "Control Panel\\Desktop", 0, KEY_SET_VALUE, &key),
+            ERROR_SUCCESS);
+  forms::unique_hkey owner(key);
+  ASSERT_EQ(::RegSetValueExA(key, "LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi),
+                             sizeof dpi),
+            ERROR_SUCCESS);
+}
+
 RECT VirtualScreenRect() {
   const int left = ::GetSystemMetrics(SM_XVIRTUALSCREEN);
   const int top = ::GetSystemMetrics(SM_YVIRTUALSCREEN);

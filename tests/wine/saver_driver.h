@@ -76,6 +76,13 @@ void MoveMouseTo(int x, int y);  // virtual-screen pixels, exactly
 void PressButton(DWORD downFlag, DWORD upFlag);
 void TurnWheel();
 
+// Makes this process see real pixels whatever the DPI setting, as the saver
+// does (it declares per-monitor awareness).
+void UseRealPixels();
+
+// The system's DPI setting for processes started from now on.
+void SetLogPixels(DWORD dpi);
+
 // Whether the pointer shows at all just now.
 bool PointerShowing();
 

@@ -20,11 +20,15 @@ constexpr int BannerHeight = 30;
 class SaverTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    UseRealPixels();
     DeleteCompanyKey();
     // Over the banner, where movement belongs to the strip and records nothing.
     MoveMouseTo(5, 5);
   }
-  void TearDown() override { DeleteCompanyKey(); }
+  void TearDown() override {
+    DeleteCompanyKey();
+    SetLogPixels(96);
+  }
 };
 
 // Whether the tone of a lit rain pixel lies on the rain's colour line:
@@ -67,29 +71,30 @@ TEST_F(SaverTest, CoversTheScreenTopmostBorderlessAndOwnedByTheTaskBarWindow) {
   EXPECT_EQ(saver.WaitForExit(5000), 0u);
 }
 
-TEST_F(SaverTest, RainFallsInTwelvePixelColumnsOnTheToneLine) {
-  TSaverProcess saver;
-  ASSERT_NE(saver.WaitForWindow(), nullptr);
-  Pause(1500);
-  const TScreenShot shot = TScreenShot::VirtualScreen();
-
-  // The widest digit box: everything a glyph draw paints starts at its
-  // column's left edge.
+// The widest digit box of the rain's font: everything a glyph draw paints
+// starts at its column's left edge and ends within this.
+int DigitBoxWidth() {
   HDC dc = ::GetDC(nullptr);
   HFONT font = ::CreateFontW(16, 0, 0, 0, FW_NORMAL, 0, 0, 0, 162, 0, 0, 0, 0, L"Tahoma");
   HGDIOBJ old = ::SelectObject(dc, font);
-  int boxWidth = 0;
+  int width = 0;
   for (wchar_t digit = L'0'; digit <= L'9'; ++digit) {
     SIZE size;
     ::GetTextExtentPoint32W(dc, &digit, 1, &size);
-    boxWidth = std::max<int>(boxWidth, size.cx);
+    width = std::max<int>(width, size.cx);
   }
   ::SelectObject(dc, old);
   ::DeleteObject(font);
   ::ReleaseDC(nullptr, dc);
+  return width;
+}
+
+// Rain below the banner of a 1920 x 1080 screen: in every 12-pixel column,
+// only within the column's digit box, every pixel on the tone line.
+void ExpectRainInColumnsOnTheToneLine(const TScreenShot& shot) {
+  const int boxWidth = DigitBoxWidth();
   ASSERT_GT(boxWidth, 4);
   ASSERT_LT(boxWidth, 12);
-
   long lit = 0;
   long outsideBox = 0;
   long offLine = 0;
@@ -111,7 +116,32 @@ TEST_F(SaverTest, RainFallsInTwelvePixelColumnsOnTheToneLine) {
   EXPECT_EQ(offLine, 0);
   // Every column has its drops.
   EXPECT_EQ(std::count(litColumns.begin(), litColumns.end(), 0), 0);
+}
 
+TEST_F(SaverTest, RainFallsInTwelvePixelColumnsOnTheToneLine) {
+  TSaverProcess saver;
+  ASSERT_NE(saver.WaitForWindow(), nullptr);
+  Pause(1500);
+  ExpectRainInColumnsOnTheToneLine(TScreenShot::VirtualScreen());
+  PressKey(VK_SPACE);
+  EXPECT_EQ(saver.WaitForExit(5000), 0u);
+}
+
+// At 150 % the window still covers the monitor in real pixels and the cells
+// stay 12 x 16: nothing is stretched.
+TEST_F(SaverTest, AtHighDpiCoversInRealPixelsWithTheSameCells) {
+  SetLogPixels(144);
+  TSaverProcess saver;
+  HWND window = saver.WaitForWindow();
+  ASSERT_NE(window, nullptr);
+  RECT rect;
+  ::GetWindowRect(window, &rect);
+  EXPECT_EQ(rect.left, 0);
+  EXPECT_EQ(rect.top, 0);
+  EXPECT_EQ(rect.right, 1920);
+  EXPECT_EQ(rect.bottom, 1080);
+  Pause(1500);
+  ExpectRainInColumnsOnTheToneLine(TScreenShot::VirtualScreen());
   PressKey(VK_SPACE);
   EXPECT_EQ(saver.WaitForExit(5000), 0u);
 }

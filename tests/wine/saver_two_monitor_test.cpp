@@ -12,6 +12,7 @@ namespace wine_testing {
 namespace {
 
 TEST(SaverTwoMonitorTest, CoversBothMonitorsRainsOnBothAndCentresTheBanner) {
+  UseRealPixels();
   DeleteCompanyKey();
   ASSERT_EQ(::GetSystemMetrics(SM_CMONITORS), 2) << "needs the two-monitor display";
   MoveMouseTo(-1000, 10);  // over the banner: records nothing
