@@ -24,6 +24,9 @@ inline constexpr TColor clWindowText = SystemColorFlag | COLOR_WINDOWTEXT;
 // The 0x00BBGGRR value a colour stands for now.
 COLORREF ColorToRGB(TColor color);
 
+// Fonts of the user's character set.
+inline constexpr std::uint8_t DefaultCharSet = DEFAULT_CHARSET;
+
 enum TFontStyle : std::uint8_t { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
 using TFontStyles = std::uint8_t;
 
@@ -31,7 +34,7 @@ using TFontStyles = std::uint8_t;
 // the character height, positive for the full cell height.
 struct TFont {
   std::wstring Name = L"Tahoma";
-  std::uint8_t CharSet = DEFAULT_CHARSET;
+  std::uint8_t CharSet = DefaultCharSet;
   std::int32_t Height = -11;
   TColor Color = clWindowText;
   TFontStyles Style = 0;

@@ -16,7 +16,7 @@ namespace mainfrm {
 namespace {
 
 constexpr std::uint8_t TurkishCharSet = 162;
-constexpr UINT TickMs = 50;
+constexpr unsigned TickMs = 50;
 
 }  // namespace
 
@@ -45,7 +45,7 @@ TMainForm::TMainForm() : TForm(L"TMainForm") {
   Panel1.SetBounds(0, 0, 527, 30);
   Panel1.SetColor(forms::clBlack);
   Panel1.SetCaption(L"< < < " + forms::Widen(app::MakerHost) + L" > > >");
-  Panel1.SetFont({L"MS Sans Serif", DEFAULT_CHARSET, -32, forms::clLime, 0});
+  Panel1.SetFont({L"MS Sans Serif", forms::DefaultCharSet, -32, forms::clLime, 0});
   Panel1.SetVisible(true);
 
   forms::TTimer* banner[] = {&Timer2, &Timer3, &Timer4, &Timer5, &Timer6};

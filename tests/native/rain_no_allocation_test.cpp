@@ -1,15 +1,12 @@
 // A tick must not allocate: this binary counts every operator new.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include "rain/rain_engine.h"
+#include "tests/allocation_counter.h"
 
 namespace {
 
-std::atomic<long> allocations{0};
+using testing_support::allocations;
 
 class TNullSurface final : public rain::IDrawSurface {
  public:
@@ -40,17 +37,3 @@ TEST(RainEngine, TicksAllocateNothing) {
 }
 
 }  // namespace
-
-void* operator new(std::size_t size) {
-  ++allocations;
-  if (void* p = std::malloc(size == 0 ? 1 : size)) {
-    return p;
-  }
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}

@@ -7,20 +7,11 @@
 
 #include "forms/application.h"
 #include "settings/registry_error.h"
+#include "wine_test_support.h"
 
 namespace {
 
 constexpr const wchar_t* Title = L"Quendix Vimb ScreenSaver";
-
-HWND WaitForBox() {
-  for (int i = 0; i < 200; ++i) {
-    if (HWND box = ::FindWindowW(L"#32770", Title)) {
-      return box;
-    }
-    ::Sleep(50);
-  }
-  return nullptr;
-}
 
 // The box's icon: the static control that shows one.
 HICON BoxIcon(HWND box) {
@@ -56,7 +47,7 @@ TEST_P(ErrorBoxTest, ShowsTheMessageWithErrorIconAndOkUnderTheTitle) {
     }
   });
 
-  HWND box = WaitForBox();
+  HWND box = wine_testing::WaitForTopWindow(L"#32770", Title, 10000);
   if (box == nullptr) {
     raiser.detach();
     FAIL() << "no error box";

@@ -75,17 +75,6 @@ double TSaverProcess::ElapsedMs() const {
   return NowMs(FStarted);
 }
 
-void StoreType(DWORD kind, const std::string& data) {
-  HKEY key = nullptr;
-  ASSERT_EQ(::RegCreateKeyExA(HKEY_CURRENT_USER, SettingsKey, 0, nullptr, 0, KEY_ALL_ACCESS,
-                              nullptr, &key, nullptr),
-            ERROR_SUCCESS);
-  forms::unique_hkey owner(key);
-  ASSERT_EQ(::RegSetValueExA(key, "Type", 0, kind, reinterpret_cast<const BYTE*>(data.data()),
-                             static_cast<DWORD>(data.size())),
-            ERROR_SUCCESS);
-}
-
 void UseRealPixels() {
   ::SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
 }

@@ -34,9 +34,6 @@ class TSaverProcess {
   LARGE_INTEGER FStarted{};
 };
 
-// Stores Type in the test user's registry, as a string or as another kind.
-void StoreType(DWORD kind, const std::string& data);
-
 // Screen pixels read back from the whole virtual screen, or a part of it.
 class TScreenShot {
  public:

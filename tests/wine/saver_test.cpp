@@ -38,17 +38,20 @@ bool OnToneLine(std::uint32_t p) {
   return std::abs(RedOf(p) - g * 150 / 255) <= 2 && std::abs(BlueOf(p) - g * 100 / 255) <= 2;
 }
 
-TEST_F(SaverTest, CoversTheScreenTopmostBorderlessAndOwnedByTheTaskBarWindow) {
-  TSaverProcess saver;
-  HWND window = saver.WaitForWindow();
-  ASSERT_NE(window, nullptr);
-
+void ExpectCoversTheScreen(HWND window) {
   RECT rect;
   ::GetWindowRect(window, &rect);
   EXPECT_EQ(rect.left, 0);
   EXPECT_EQ(rect.top, 0);
   EXPECT_EQ(rect.right, 1920);
   EXPECT_EQ(rect.bottom, 1080);
+}
+
+TEST_F(SaverTest, CoversTheScreenTopmostBorderlessAndOwnedByTheTaskBarWindow) {
+  TSaverProcess saver;
+  HWND window = saver.WaitForWindow();
+  ASSERT_NE(window, nullptr);
+  ExpectCoversTheScreen(window);
   const LONG style = ::GetWindowLongW(window, GWL_STYLE);
   EXPECT_EQ(style & (WS_CAPTION | WS_THICKFRAME | WS_BORDER), 0);
   EXPECT_NE(::GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
@@ -134,12 +137,7 @@ TEST_F(SaverTest, AtHighDpiCoversInRealPixelsWithTheSameCells) {
   TSaverProcess saver;
   HWND window = saver.WaitForWindow();
   ASSERT_NE(window, nullptr);
-  RECT rect;
-  ::GetWindowRect(window, &rect);
-  EXPECT_EQ(rect.left, 0);
-  EXPECT_EQ(rect.top, 0);
-  EXPECT_EQ(rect.right, 1920);
-  EXPECT_EQ(rect.bottom, 1080);
+  ExpectCoversTheScreen(window);
   Pause(1500);
   ExpectRainInColumnsOnTheToneLine(TScreenShot::VirtualScreen());
   PressKey(VK_SPACE);
@@ -460,16 +458,6 @@ INSTANTIATE_TEST_SUITE_P(Types, SaverGlyphTest,
                                            TGlyphCase{"OneBlank", "1 \0"s, false}),
                          [](const auto& info) { return info.param.Name; });
 
-HWND WaitForErrorBox() {
-  for (int i = 0; i < 200; ++i) {
-    if (HWND box = ::FindWindowW(L"#32770", ApplicationTitle)) {
-      return box;
-    }
-    ::Sleep(25);
-  }
-  return nullptr;
-}
-
 // A setting of the wrong kind: the error box, then a window at its design
 // size that draws no rain, keeps the pointer, and still closes on a key.
 TEST_F(SaverTest, SettingOfTheWrongKindShowsTheErrorThenStillRuns) {
@@ -477,7 +465,7 @@ TEST_F(SaverTest, SettingOfTheWrongKindShowsTheErrorThenStillRuns) {
   StoreType(REG_DWORD, "\1\0\0\0"s);
   MoveMouseTo(100, 100);
   TSaverProcess saver;
-  HWND box = WaitForErrorBox();
+  HWND box = WaitForTopWindow(L"#32770", ApplicationTitle);
   ASSERT_NE(box, nullptr);
   wchar_t text[128] = {};
   ::GetDlgItemTextW(box, 0xFFFF, text, 128);

@@ -16,18 +16,6 @@ settings::TSettingsStore OpenStore() {
   return settings::OpenSettingsStore(forms::TRegistryKey::CurrentUser());
 }
 
-// Stores Type the way another program (or an older version) may have.
-void StoreType(DWORD kind, std::string_view data) {
-  HKEY key = nullptr;
-  ASSERT_EQ(::RegCreateKeyExA(HKEY_CURRENT_USER, SettingsKey, 0, nullptr, 0, KEY_ALL_ACCESS,
-                              nullptr, &key, nullptr),
-            ERROR_SUCCESS);
-  forms::unique_hkey owner(key);
-  ASSERT_EQ(::RegSetValueExA(key, "Type", 0, kind, reinterpret_cast<const BYTE*>(data.data()),
-                             static_cast<DWORD>(data.size())),
-            ERROR_SUCCESS);
-}
-
 class StoreTest : public ::testing::Test {
  protected:
   void SetUp() override { DeleteCompanyKey(); }

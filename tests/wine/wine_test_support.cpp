@@ -77,4 +77,26 @@ void DeleteCompanyKey() {
   ASSERT_FALSE(KeyExists(CompanyKey));
 }
 
+void StoreType(DWORD kind, const std::string& data) {
+  HKEY key = nullptr;
+  ASSERT_EQ(::RegCreateKeyExA(HKEY_CURRENT_USER, SettingsKey, 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  forms::unique_hkey owner(key);
+  ASSERT_EQ(::RegSetValueExA(key, "Type", 0, kind, reinterpret_cast<const BYTE*>(data.data()),
+                             static_cast<DWORD>(data.size())),
+            ERROR_SUCCESS);
+}
+
+HWND WaitForTopWindow(const wchar_t* className, const wchar_t* caption, DWORD timeoutMs) {
+  const DWORD start = ::GetTickCount();
+  do {
+    if (HWND window = ::FindWindowW(className, caption)) {
+      return window;
+    }
+    ::Sleep(10);
+  } while (::GetTickCount() - start < timeoutMs);
+  return nullptr;
+}
+
 }  // namespace wine_testing

@@ -21,5 +21,12 @@ int RunProcess(const std::wstring& commandLine, DWORD timeoutMs, std::string* ou
 bool KeyExists(const char* path);
 // Removes the company's key and everything under it.
 void DeleteCompanyKey();
+// Stores Type in the test user's registry the way another program (or an
+// older version) may have: as a string or as another kind.
+void StoreType(DWORD kind, const std::string& data);
+
+// A top-level window of that class and caption, once there (null after
+// `timeoutMs`).
+HWND WaitForTopWindow(const wchar_t* className, const wchar_t* caption, DWORD timeoutMs = 5000);
 
 }  // namespace wine_testing
