@@ -4,6 +4,7 @@
 #include "app/command_line.h"
 #include "forms/application.h"
 #include "mainfrm/mainfrm.h"
+#include "settings/settings_form.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   forms::TApplication& application = forms::Application();
@@ -18,7 +19,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         application.Run();
         break;
       case app::TMode::Settings:
-        // The settings dialog is still to come; until then this mode ends here.
+        application.CreateForm<settings::TSettingsForm>();
+        application.Run();
         break;
       case app::TMode::None:
         break;

@@ -60,6 +60,9 @@ void TApplication::Run() {
   FMainForm->Show();
   MSG message;
   while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
+    if (FMainForm->IsDialogMessage(message)) {
+      continue;
+    }
     ::TranslateMessage(&message);
     ::DispatchMessageW(&message);
   }

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "forms/application.h"
+#include "forms/dialog_rules.h"
 #include "forms/errors.h"
 #include "forms/timer.h"
 
@@ -118,16 +120,28 @@ TWinControl::TCreateParams TWinControl::CreateParams() const {
   return params;
 }
 
+void TWinControl::CreatedHandle() {}
+
 void TWinControl::CreateHandle() {
   const TCreateParams params = CreateParams();
-  RegisterWindowClass(params.ClassName, params.ClassStyle, WindowProc);
-  // WM_NCCREATE attaches this object and takes ownership of the handle.
-  ::CreateWindowExW(params.ExStyle, params.ClassName, FCaption.c_str(), params.Style, params.X,
-                    params.Y, params.Width, params.Height, params.Parent, nullptr,
-                    ::GetModuleHandleW(nullptr), this);
+  if (!params.SystemClass) {
+    RegisterWindowClass(params.ClassName, params.ClassStyle, WindowProc);
+  }
+  // For a class of ours, WM_NCCREATE attaches this object and takes
+  // ownership of the handle; a system class's window is attached here.
+  HWND window = ::CreateWindowExW(params.ExStyle, params.ClassName, FCaption.c_str(), params.Style,
+                                  params.X, params.Y, params.Width, params.Height, params.Parent,
+                                  nullptr, ::GetModuleHandleW(nullptr), this);
+  if (window != nullptr && params.SystemClass) {
+    FHandle.reset(window);
+    ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    FSystemProc = reinterpret_cast<WNDPROC>(
+        ::SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WindowProc)));
+  }
   if (!FHandle) {
     throw EFormsError("Error creating window");
   }
+  CreatedHandle();
   for (TWinControl* control : FControls) {
     control->CreateHandle();
   }
@@ -144,14 +158,15 @@ LRESULT CALLBACK TWinControl::WindowProc(HWND window, UINT message, WPARAM wPara
     control->FHandle.reset(window);
     ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(control));
   }
-  auto* control = reinterpret_cast<TWinControl*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+  TWinControl* control = FromHandle(window);
   if (control == nullptr) {
     return ::DefWindowProcW(window, message, wParam, lParam);
   }
   if (message == WM_NCDESTROY) {
+    const LRESULT result = control->DefaultHandler(message, wParam, lParam);
     ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
     static_cast<void>(control->FHandle.release());  // the window is gone
-    return ::DefWindowProcW(window, message, wParam, lParam);
+    return result;
   }
   try {
     return control->HandleMessage(message, wParam, lParam);
@@ -165,18 +180,31 @@ LRESULT TWinControl::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   if (const std::optional<TMouseMessage> mouse = MouseButtonMessage(message)) {
     const int x = GET_X_LPARAM(lParam);
     const int y = GET_Y_LPARAM(lParam);
-    if (FCaptureMouse && mouse->Button == TMouseButton::mbLeft) {
+    if (mouse->Button == TMouseButton::mbLeft) {
       if (mouse->Down) {
-        ::SetCapture(Handle());
-      } else if (::GetCapture() == Handle()) {
-        ::ReleaseCapture();
+        if (FCaptureMouse) {
+          ::SetCapture(Handle());
+        }
+        // The second press of a double click is a press, not a new click.
+        FClicked = message == WM_LBUTTONDOWN;
+      } else {
+        if (FCaptureMouse && ::GetCapture() == Handle()) {
+          ::ReleaseCapture();
+        }
+        // A click is a release over the control; it comes before the release.
+        const POINT at{x, y};
+        RECT client;
+        ::GetClientRect(Handle(), &client);
+        if (std::exchange(FClicked, false) && ::PtInRect(&client, at)) {
+          Click();
+        }
       }
     }
     const TMouseEvent& event = mouse->Down ? OnMouseDown : OnMouseUp;
     if (event) {
       event(mouse->Button, MouseShiftState(wParam), x, y);
     }
-    return 0;
+    return DefaultHandler(message, wParam, lParam);
   }
   switch (message) {
     // A lone Alt and F10 come as system keys; they are keys all the same.
@@ -194,7 +222,7 @@ LRESULT TWinControl::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       if (OnMouseMove) {
         OnMouseMove(MouseShiftState(wParam), GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
       }
-      return 0;
+      break;
     case WM_SETCURSOR:
       if (Application().Cursor() != crDefault && LOWORD(lParam) == HTCLIENT) {
         ::SetCursor(Application().CursorHandle());
@@ -202,9 +230,15 @@ LRESULT TWinControl::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       break;
     case WM_ERASEBKGND:
+      if (FSystemProc != nullptr) {
+        break;  // the system's control paints itself
+      }
       EraseBackground(reinterpret_cast<HDC>(wParam));
       return 1;
     case WM_PAINT: {
+      if (FSystemProc != nullptr) {
+        break;
+      }
       PAINTSTRUCT paint;
       HDC dc = ::BeginPaint(Handle(), &paint);
       // Ends the paint however Paint leaves, so a failed paint is not repeated.
@@ -220,6 +254,20 @@ LRESULT TWinControl::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       AlignControls();
       Resize();
       return 0;
+    case WM_COMMAND:
+      if (TWinControl* child = FromHandle(reinterpret_cast<HWND>(lParam))) {
+        child->Notified(HIWORD(wParam));
+        return 0;
+      }
+      break;
+    case WM_DRAWITEM: {
+      const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+      if (TWinControl* child = FromHandle(item.hwndItem)) {
+        child->DrawItem(item);
+        return TRUE;
+      }
+      break;
+    }
     case WM_TIMER:
       for (TTimer* timer : FTimers) {
         if (timer->Id() == wParam) {
@@ -233,10 +281,64 @@ LRESULT TWinControl::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT TWinControl::DefaultHandler(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (FSystemProc != nullptr) {
+    return ::CallWindowProcW(FSystemProc, Handle(), message, wParam, lParam);
+  }
   return ::DefWindowProcW(Handle(), message, wParam, lParam);
 }
 
+TWinControl* TWinControl::FromHandle(HWND window) {
+  if (window == nullptr) {
+    return nullptr;
+  }
+  // Only windows of this program's procedure carry a control.
+  if (::GetWindowLongPtrW(window, GWLP_WNDPROC) != reinterpret_cast<LONG_PTR>(WindowProc)) {
+    return nullptr;
+  }
+  return reinterpret_cast<TWinControl*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+}
+
 void TWinControl::Paint(HDC) {}
+
+void TWinControl::DrawCaption(HDC dc, UINT format) {
+  const unique_hfont font = CreateFontHandle(FFont);
+  const unique_selection selection = SelectInto(dc, font.get());
+  ::SetBkMode(dc, TRANSPARENT);
+  ::SetTextColor(dc, ColorToRGB(FFont.Color));
+  RECT client;
+  ::GetClientRect(Handle(), &client);
+  ::DrawTextW(dc, FCaption.c_str(), static_cast<int>(FCaption.size()), &client,
+              format | DT_NOPREFIX);
+}
+
+void TWinControl::Notified(WORD) {}
+
+void TWinControl::DrawItem(const DRAWITEMSTRUCT&) {}
+
+void TWinControl::Click() {
+  if (OnClick) {
+    OnClick();
+  }
+}
+
+void TWinControl::ScaleForDpi(int dpi) {
+  if (FLeft != CW_USEDEFAULT) {
+    FLeft = ScaleToDpi(FLeft, dpi);
+  }
+  if (FTop != CW_USEDEFAULT) {
+    FTop = ScaleToDpi(FTop, dpi);
+  }
+  FWidth = ScaleToDpi(FWidth, dpi);
+  FHeight = ScaleToDpi(FHeight, dpi);
+  if (FClientWidth >= 0) {
+    FClientWidth = ScaleToDpi(FClientWidth, dpi);
+    FClientHeight = ScaleToDpi(FClientHeight, dpi);
+  }
+  FFont.Height = ScaleToDpi(FFont.Height, dpi);
+  for (TWinControl* control : FControls) {
+    control->ScaleForDpi(dpi);
+  }
+}
 
 void TWinControl::Resize() {
   if (OnResize) {
@@ -270,13 +372,13 @@ void TWinControl::SetBounds(int left, int top, int width, int height) {
 }
 
 void TWinControl::SetClientSize(int width, int height) {
-  RECT frame{0, 0, width, height};
-  const TCreateParams params = CreateParams();
-  ::AdjustWindowRectEx(&frame, params.Style, FALSE, params.ExStyle);
-  FWidth = frame.right - frame.left;
-  FHeight = frame.bottom - frame.top;
+  FClientWidth = width;
+  FClientHeight = height;
   if (FHandle) {
-    ::SetWindowPos(Handle(), nullptr, 0, 0, FWidth, FHeight,
+    RECT frame{0, 0, width, height};
+    ::AdjustWindowRectEx(&frame, ::GetWindowLongW(Handle(), GWL_STYLE), FALSE,
+                         ::GetWindowLongW(Handle(), GWL_EXSTYLE));
+    ::SetWindowPos(Handle(), nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
 }
@@ -336,7 +438,22 @@ void TWinControl::SetCaption(std::wstring caption) {
 }
 
 void TWinControl::SetFont(const TFont& font) {
+  FParentFont = false;
+  InheritFont(font);
+}
+
+void TWinControl::InheritFont(const TFont& font) {
   FFont = font;
+  for (TWinControl* control : FControls) {
+    if (control->FParentFont) {
+      control->InheritFont(font);
+    }
+  }
+  Invalidate();
+}
+
+void TWinControl::SetFontColor(TColor color) {
+  FFont.Color = color;
   Invalidate();
 }
 

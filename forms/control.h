@@ -32,6 +32,7 @@ class TWinControl {
 
   // Design-time properties; changes after creation reach the window.
   void SetBounds(int left, int top, int width, int height);
+  // The size inside the frame; the window's size follows from its frame.
   void SetClientSize(int width, int height);
   int Left() const;
   int Top() const;
@@ -46,10 +47,24 @@ class TWinControl {
   TColor Color() const { return FColor; }
   void SetCaption(std::wstring caption);
   const std::wstring& Caption() const { return FCaption; }
+  // A control uses its parent's font until it is given one of its own.
   virtual void SetFont(const TFont& font);
   const TFont& Font() const { return FFont; }
+  void SetFontColor(TColor color);
   void Invalidate();
 
+  // Lays the control out, and its controls, for `dpi` instead of 96 dots
+  // per inch: places, sizes and font heights in proportion. Before the
+  // window is made.
+  void ScaleForDpi(int dpi);
+
+  // The control a window belongs to; null for windows of no control.
+  static TWinControl* FromHandle(HWND window);
+
+  // Runs OnClick, as a left press and release over the control does.
+  void Click();
+
+  TNotifyEvent OnClick;
   TKeyEvent OnKeyDown;
   TMouseEvent OnMouseDown;
   TMouseEvent OnMouseUp;
@@ -61,6 +76,7 @@ class TWinControl {
   explicit TWinControl(TWinControl* parent) : FParent(parent) {
     if (parent != nullptr) {
       parent->FControls.push_back(this);
+      FFont = parent->FFont;
     }
   }
 
@@ -74,8 +90,13 @@ class TWinControl {
     int Width = 0;  // the whole window, frame included
     int Height = 0;
     HWND Parent = nullptr;
+    // A class of the system's (a button, say): its own procedure runs
+    // behind this control's handlers, and it paints itself.
+    bool SystemClass = false;
   };
   virtual TCreateParams CreateParams() const;
+  // After the window is made, before the child controls' windows.
+  virtual void CreatedHandle();
 
   // Makes the window, then the windows of the child controls, then starts
   // the timers that are enabled. Throws EFormsError when the system refuses.
@@ -84,15 +105,24 @@ class TWinControl {
   // Messages not turned into handlers here; the default procedure by default.
   virtual LRESULT DefaultHandler(UINT message, WPARAM wParam, LPARAM lParam);
   virtual void Paint(HDC dc);
+  // The caption in the control's font and font colour, over what is there.
+  void DrawCaption(HDC dc, UINT format);
   virtual void Resize();
+  // A notification the control sent its parent (WM_COMMAND), and the
+  // drawing an owner-drawn control asks for, handed back to the control.
+  virtual void Notified(WORD code);
+  virtual void DrawItem(const DRAWITEMSTRUCT& item);
   // Left presses capture the mouse until release (the control keeps it).
   bool FCaptureMouse = false;
 
   TWinControl* FParent;
+  std::vector<TWinControl*> FControls;
   std::wstring FCaption;
   TFont FFont;
   TColor FColor = clBtnFace;
   bool FVisible = true;
+  int FClientWidth = -1;  // -1 while the size is the window's
+  int FClientHeight = -1;
 
  private:
   friend class TTimer;
@@ -100,6 +130,7 @@ class TWinControl {
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void AlignControls();
   RECT PlacedRect() const;
+  void InheritFont(const TFont& font);
   void EraseBackground(HDC dc);
 
   unique_hwnd FHandle;
@@ -107,9 +138,11 @@ class TWinControl {
   int FTop = CW_USEDEFAULT;
   int FWidth = 0;
   int FHeight = 0;
+  bool FParentFont = true;
   TAlign FAlign = TAlign::alNone;
-  std::vector<TWinControl*> FControls;
   std::vector<TTimer*> FTimers;
+  WNDPROC FSystemProc = nullptr;
+  bool FClicked = false;  // a left press that may become a click
 };
 
 }  // namespace forms

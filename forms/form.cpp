@@ -1,6 +1,9 @@
 #include "forms/form.h"
 
 #include "forms/application.h"
+#include "forms/bitbtn.h"
+#include "forms/dialog_rules.h"
+#include "forms/screen.h"
 
 namespace forms {
 
@@ -21,9 +24,15 @@ TWinControl::TCreateParams TForm::CreateParams() const {
   if (FFormStyle == TFormStyle::fsStayOnTop) {
     params.ExStyle |= WS_EX_TOPMOST;
   }
+  if (FClientWidth >= 0) {
+    RECT frame{0, 0, FClientWidth, FClientHeight};
+    ::AdjustWindowRectEx(&frame, params.Style, FALSE, params.ExStyle);
+    params.Width = frame.right - frame.left;
+    params.Height = frame.bottom - frame.top;
+  }
   if (FPosition == TPosition::poScreenCenter) {
-    params.X = (::GetSystemMetrics(SM_CXSCREEN) - params.Width) / 2;
-    params.Y = (::GetSystemMetrics(SM_CYSCREEN) - params.Height) / 2;
+    params.X = CentredOrigin(::GetSystemMetrics(SM_CXSCREEN), params.Width);
+    params.Y = CentredOrigin(::GetSystemMetrics(SM_CYSCREEN), params.Height);
   }
   return params;
 }
@@ -45,6 +54,11 @@ TCanvas& TForm::Canvas() {
 
 void TForm::Create(HWND owner) {
   FOwner = owner;
+  if (FScaled) {
+    if (const int dpi = PrimaryMonitorDpi(); dpi != 96) {
+      ScaleForDpi(dpi);
+    }
+  }
   CreateHandle();
   try {
     if (OnCreate) {
@@ -59,6 +73,10 @@ void TForm::Show() {
   FVisible = true;
   ::ShowWindow(Handle(), SW_SHOW);
   ::SetForegroundWindow(Handle());
+  // The first control in tab order takes the focus, as in a dialog.
+  if (HWND first = ::GetNextDlgTabItem(Handle(), nullptr, FALSE)) {
+    ::SetFocus(first);
+  }
   ::UpdateWindow(Handle());
 }
 
@@ -66,6 +84,43 @@ void TForm::Close() {
   if (HandleAllocated()) {
     ::PostMessageW(Handle(), WM_CLOSE, 0, 0);
   }
+}
+
+bool TForm::IsDialogMessage(MSG& message) {
+  if (FDefaultButton == nullptr && FCancelButton == nullptr) {
+    return false;  // no dialog: every key reaches the handlers
+  }
+  if (message.hwnd != Handle() && !::IsChild(Handle(), message.hwnd)) {
+    return false;
+  }
+  if (message.message == WM_KEYDOWN) {
+    TShiftState shift = 0;
+    if (::GetKeyState(VK_SHIFT) < 0)
+      shift |= ssShift;
+    if (::GetKeyState(VK_CONTROL) < 0)
+      shift |= ssCtrl;
+    if (::GetKeyState(VK_MENU) < 0)
+      shift |= ssAlt;
+    const bool cancelHasFocus = FCancelButton != nullptr && ::GetFocus() == FCancelButton->Handle();
+    switch (DialogKeyAction(static_cast<TKey>(message.wParam), shift, cancelHasFocus)) {
+      case TDialogKeyAction::PressDefault:
+        if (FDefaultButton != nullptr) {
+          FDefaultButton->Click();
+        }
+        return true;
+      case TDialogKeyAction::PressCancel:
+        if (FCancelButton != nullptr) {
+          FCancelButton->Click();
+        }
+        return true;
+      case TDialogKeyAction::None:
+        if (message.wParam == VK_RETURN || message.wParam == VK_ESCAPE) {
+          return true;  // with a modifier held: nothing at all
+        }
+        break;
+    }
+  }
+  return ::IsDialogMessageW(Handle(), &message) != FALSE;
 }
 
 LRESULT TForm::DefaultHandler(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -1,11 +1,15 @@
 #pragma once
 
+#include <windows.h>
+
 #include <memory>
 
 #include "forms/canvas.h"
 #include "forms/control.h"
 
 namespace forms {
+
+class TBitBtn;
 
 enum class TBorderStyle { bsNone, bsSizeable };
 enum class TFormStyle { fsNormal, fsStayOnTop };
@@ -25,6 +29,9 @@ class TForm : public TWinControl {
   void SetBorderStyle(TBorderStyle style) { FBorderStyle = style; }
   void SetFormStyle(TFormStyle style) { FFormStyle = style; }
   void SetPosition(TPosition position) { FPosition = position; }
+  // Laid out at 96 dots per inch and scaled, when it is made, to the DPI of
+  // the primary monitor.
+  void SetScaled(bool scaled) { FScaled = scaled; }
   void SetFont(const TFont& font) override;
 
   // Drawing on the form, in its own font to begin with.
@@ -37,6 +44,11 @@ class TForm : public TWinControl {
   // Closes the window; closing the main form ends the program.
   void Close();
 
+  // Enter, Esc and the keys that move the focus between controls, for a
+  // message on its way to this form or one of its controls. True when the
+  // message was such a key and has been handled.
+  bool IsDialogMessage(MSG& message);
+
   TNotifyEvent OnCreate;
   TNotifyEvent OnPaint;
 
@@ -46,12 +58,17 @@ class TForm : public TWinControl {
   void Paint(HDC dc) override;
 
  private:
+  friend class TBitBtn;  // a button makes itself the default or cancel one
+
   const wchar_t* FClassName;
   TBorderStyle FBorderStyle = TBorderStyle::bsSizeable;
   TFormStyle FFormStyle = TFormStyle::fsNormal;
   TPosition FPosition = TPosition::poDefault;
+  bool FScaled = false;
   HWND FOwner = nullptr;
   std::unique_ptr<TCanvas> FCanvas;
+  TBitBtn* FDefaultButton = nullptr;
+  TBitBtn* FCancelButton = nullptr;
 };
 
 }  // namespace forms

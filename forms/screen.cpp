@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <shellscalingapi.h>
+
 namespace forms {
 
 std::vector<TMonitor> Monitors() {
@@ -20,6 +22,16 @@ std::vector<TMonitor> Monitors() {
       },
       reinterpret_cast<LPARAM>(&monitors));
   return monitors;
+}
+
+int PrimaryMonitorDpi() {
+  HMONITOR primary = ::MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY);
+  UINT x = 96;
+  UINT y = 96;
+  if (FAILED(::GetDpiForMonitor(primary, MDT_EFFECTIVE_DPI, &x, &y))) {
+    return 96;
+  }
+  return static_cast<int>(y);
 }
 
 }  // namespace forms

@@ -13,4 +13,7 @@ struct TMonitor {
 // The monitors in the order the system lists them.
 std::vector<TMonitor> Monitors();
 
+// Dots per inch on the primary monitor (96 at 100 %).
+int PrimaryMonitorDpi();
+
 }  // namespace forms

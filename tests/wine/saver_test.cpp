@@ -9,7 +9,7 @@
 #include <numeric>
 #include <string>
 
-#include "saver_driver.h"
+#include "program_driver.h"
 #include "wine_test_support.h"
 
 namespace wine_testing {
@@ -48,7 +48,7 @@ void ExpectCoversTheScreen(HWND window) {
 }
 
 TEST_F(SaverTest, CoversTheScreenTopmostBorderlessAndOwnedByTheTaskBarWindow) {
-  TSaverProcess saver;
+  TVimbProcess saver;
   HWND window = saver.WaitForWindow();
   ASSERT_NE(window, nullptr);
   ExpectCoversTheScreen(window);
@@ -122,7 +122,7 @@ void ExpectRainInColumnsOnTheToneLine(const TScreenShot& shot) {
 }
 
 TEST_F(SaverTest, RainFallsInTwelvePixelColumnsOnTheToneLine) {
-  TSaverProcess saver;
+  TVimbProcess saver;
   ASSERT_NE(saver.WaitForWindow(), nullptr);
   Pause(1500);
   ExpectRainInColumnsOnTheToneLine(TScreenShot::VirtualScreen());
@@ -134,7 +134,7 @@ TEST_F(SaverTest, RainFallsInTwelvePixelColumnsOnTheToneLine) {
 // stay 12 x 16: nothing is stretched.
 TEST_F(SaverTest, AtHighDpiCoversInRealPixelsWithTheSameCells) {
   SetLogPixels(144);
-  TSaverProcess saver;
+  TVimbProcess saver;
   HWND window = saver.WaitForWindow();
   ASSERT_NE(window, nullptr);
   ExpectCoversTheScreen(window);
@@ -159,7 +159,7 @@ constexpr int MidY = 540;
 class SaverInputTest : public SaverTest, public ::testing::WithParamInterface<TInputCase> {};
 
 TEST_P(SaverInputTest, ClosesWithStatusZeroOnlyWhenItShould) {
-  TSaverProcess saver;
+  TVimbProcess saver;
   ASSERT_NE(saver.WaitForWindow(), nullptr);
   Pause(300);
   GetParam().Act();
@@ -270,7 +270,7 @@ TBannerSeen LookAtBanner(const RECT& window) {
 }
 
 TEST_F(SaverTest, BannerShowsCentredThenBlinksTwiceAndGoesAfterFourSeconds) {
-  TSaverProcess saver;
+  TVimbProcess saver;
   HWND window = saver.WaitForWindow();
   ASSERT_NE(window, nullptr);
   const double found = saver.ElapsedMs();
@@ -417,7 +417,7 @@ TEST_P(SaverGlyphTest, DrawsTheStoredGlyphSet) {
   if (!GetParam().StoredType.empty()) {
     StoreType(REG_SZ, GetParam().StoredType);
   }
-  TSaverProcess saver;
+  TVimbProcess saver;
   ASSERT_NE(saver.WaitForWindow(), nullptr);
   const TDigitReader reader;
   int seen[10] = {};
@@ -464,7 +464,7 @@ TEST_F(SaverTest, SettingOfTheWrongKindShowsTheErrorThenStillRuns) {
   using namespace std::string_literals;
   StoreType(REG_DWORD, "\1\0\0\0"s);
   MoveMouseTo(100, 100);
-  TSaverProcess saver;
+  TVimbProcess saver;
   HWND box = WaitForTopWindow(L"#32770", ApplicationTitle);
   ASSERT_NE(box, nullptr);
   wchar_t text[128] = {};

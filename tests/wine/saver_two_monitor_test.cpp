@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "saver_driver.h"
+#include "program_driver.h"
 #include "wine_test_support.h"
 
 namespace wine_testing {
@@ -16,7 +16,7 @@ TEST(SaverTwoMonitorTest, CoversBothMonitorsRainsOnBothAndCentresTheBanner) {
   DeleteCompanyKey();
   ASSERT_EQ(::GetSystemMetrics(SM_CMONITORS), 2) << "needs the two-monitor display";
   MoveMouseTo(-1000, 10);  // over the banner: records nothing
-  TSaverProcess saver;
+  TVimbProcess saver;
   HWND window = saver.WaitForWindow();
   ASSERT_NE(window, nullptr);
 

@@ -15,14 +15,16 @@ inline constexpr const wchar_t* ApplicationTitle = L"Quendix Vimb ScreenSaver";
 
 // vimb.scr started with a command line of the test's choosing; killed when
 // the test leaves it running.
-class TSaverProcess {
+class TVimbProcess {
  public:
-  explicit TSaverProcess(const std::wstring& arguments = L"/s");
-  TSaverProcess(const TSaverProcess&) = delete;
-  ~TSaverProcess();
+  explicit TVimbProcess(const std::wstring& arguments = L"/s");
+  TVimbProcess(const TVimbProcess&) = delete;
+  ~TVimbProcess();
 
-  // The saver window, once it is there (null after `timeoutMs`).
-  HWND WaitForWindow(DWORD timeoutMs = 10000);
+  // The program's visible window of that class and caption (the saver's by
+  // default), once it is there (null after `timeoutMs`).
+  HWND WaitForWindow(const wchar_t* className = SaverClass, const wchar_t* caption = SaverCaption,
+                     DWORD timeoutMs = 10000);
   // The exit code, or nothing while it still runs after `timeoutMs`.
   std::optional<DWORD> WaitForExit(DWORD timeoutMs);
   bool Running() { return !WaitForExit(0).has_value(); }

@@ -1,4 +1,4 @@
-#include "saver_driver.h"
+#include "program_driver.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,7 @@ LONG Normalised(int offset, int extent) {
 
 }  // namespace
 
-TSaverProcess::TSaverProcess(const std::wstring& arguments) {
+TVimbProcess::TVimbProcess(const std::wstring& arguments) {
   std::wstring line = L"\"" + ProgramFolder() + L"vimb.scr\" " + arguments;
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
@@ -38,7 +38,7 @@ TSaverProcess::TSaverProcess(const std::wstring& arguments) {
                                &startup, &FProcess));
 }
 
-TSaverProcess::~TSaverProcess() {
+TVimbProcess::~TVimbProcess() {
   if (FProcess.hProcess != nullptr) {
     if (Running()) {
       ::TerminateProcess(FProcess.hProcess, 99);
@@ -49,10 +49,11 @@ TSaverProcess::~TSaverProcess() {
   }
 }
 
-HWND TSaverProcess::WaitForWindow(DWORD timeoutMs) {
+HWND TVimbProcess::WaitForWindow(const wchar_t* className, const wchar_t* caption,
+                                 DWORD timeoutMs) {
   const DWORD start = ::GetTickCount();
   while (::GetTickCount() - start < timeoutMs) {
-    HWND window = ::FindWindowW(SaverClass, SaverCaption);
+    HWND window = ::FindWindowW(className, caption);
     if (window != nullptr && ::IsWindowVisible(window)) {
       return window;
     }
@@ -61,7 +62,7 @@ HWND TSaverProcess::WaitForWindow(DWORD timeoutMs) {
   return nullptr;
 }
 
-std::optional<DWORD> TSaverProcess::WaitForExit(DWORD timeoutMs) {
+std::optional<DWORD> TVimbProcess::WaitForExit(DWORD timeoutMs) {
   if (FProcess.hProcess == nullptr ||
       ::WaitForSingleObject(FProcess.hProcess, timeoutMs) != WAIT_OBJECT_0) {
     return std::nullopt;
@@ -71,7 +72,7 @@ std::optional<DWORD> TSaverProcess::WaitForExit(DWORD timeoutMs) {
   return code;
 }
 
-double TSaverProcess::ElapsedMs() const {
+double TVimbProcess::ElapsedMs() const {
   return NowMs(FStarted);
 }
 
