@@ -10,7 +10,7 @@ PROJECT_PACKAGES=(
   wine wine64 fonts-wine fonts-dejavu-core
   xvfb xauth xdotool imagemagick x11-utils x11-xserver-utils
   xserver-xorg-core xserver-xorg-video-dummy
-  icoutils libimage-exiftool-perl procps util-linux
+  icoutils libimage-exiftool-perl procps util-linux nsis
 )
 
 _package_installed() {
