@@ -19,6 +19,8 @@ bool KeyIsDown(int key) {
   return (::GetKeyState(key) & 0x8000) != 0;
 }
 
+}  // namespace
+
 TShiftState KeyboardShiftState() {
   TShiftState shift = 0;
   if (KeyIsDown(VK_SHIFT))
@@ -29,6 +31,8 @@ TShiftState KeyboardShiftState() {
     shift |= ssAlt;
   return shift;
 }
+
+namespace {
 
 // The shift state a mouse message carries in its wParam (Alt is not in it).
 TShiftState MouseShiftState(WPARAM keys) {
@@ -253,7 +257,7 @@ LRESULT TWinControl::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SIZE:
       AlignControls();
       Resize();
-      return 0;
+      break;
     case WM_COMMAND:
       if (TWinControl* child = FromHandle(reinterpret_cast<HWND>(lParam))) {
         child->Notified(HIWORD(wParam));

@@ -15,6 +15,9 @@ class TTimer;
 
 enum class TAlign { alNone, alTop };
 
+// Shift, Ctrl and Alt as they are held while the current message was sent.
+TShiftState KeyboardShiftState();
+
 // A control with a window of its own: the base of forms and their controls.
 //
 // Every window of the program runs through one window procedure, which finds

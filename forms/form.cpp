@@ -102,7 +102,8 @@ bool TForm::IsDialogMessage(MSG& message) {
     if (::GetKeyState(VK_MENU) < 0)
       shift |= ssAlt;
     const bool cancelHasFocus = FCancelButton != nullptr && ::GetFocus() == FCancelButton->Handle();
-    switch (DialogKeyAction(static_cast<TKey>(message.wParam), shift, cancelHasFocus)) {
+    switch (
+        DialogKeyAction(static_cast<TKey>(message.wParam), KeyboardShiftState(), cancelHasFocus)) {
       case TDialogKeyAction::PressDefault:
         if (FDefaultButton != nullptr) {
           FDefaultButton->Click();
