@@ -252,20 +252,10 @@ INSTANTIATE_TEST_SUITE_P(Switches, DialogSwitchTest,
                          ::testing::Values(L"/c", L"/c:1234", L"/config", L"\"/c\" /s"),
                          [](const auto& info) { return "Switch" + std::to_string(info.index); });
 
-TEST_F(SettingsDialogTest, IsACentredSizeableDialogOwnedByTheTaskBarWindow) {
+TEST_F(SettingsDialogTest, IsASizeableDialogOwnedByTheTaskBarWindow) {
   TVimbProcess program(L"/c");
   HWND dialog = program.WaitForWindow(DialogClass, DialogCaption);
   ASSERT_NE(dialog, nullptr);
-
-  RECT client;
-  ::GetClientRect(dialog, &client);
-  EXPECT_EQ(client.right, 201);
-  EXPECT_EQ(client.bottom, 140);
-  RECT frame;
-  ::GetWindowRect(dialog, &frame);
-  EXPECT_EQ(frame.left, (1920 - (frame.right - frame.left)) / 2);
-  EXPECT_EQ(frame.top, (1080 - (frame.bottom - frame.top)) / 2);
-
   const LONG style = ::GetWindowLongW(dialog, GWL_STYLE);
   EXPECT_NE(style & WS_THICKFRAME, 0);
   EXPECT_NE(style & WS_SYSMENU, 0);
@@ -277,21 +267,76 @@ TEST_F(SettingsDialogTest, IsACentredSizeableDialogOwnedByTheTaskBarWindow) {
   ::GetWindowTextW(owner, title, 64);
   EXPECT_STREQ(title, ApplicationTitle);
   EXPECT_TRUE(::IsWindowVisible(owner));
-
-  // The controls at their places, in tab order.
-  EXPECT_EQ(PlaceIn(dialog, Label(dialog)).right, 201);
-  EXPECT_EQ(PlaceIn(dialog, Label(dialog)).bottom, 13);
-  const RECT ok = PlaceIn(dialog, Button(dialog, L"OK"));
-  EXPECT_EQ(ok.left, 8);
-  EXPECT_EQ(ok.top, 106);
-  EXPECT_EQ(ok.right - ok.left, 90);
-  EXPECT_EQ(ok.bottom - ok.top, 25);
-  EXPECT_EQ(PlaceIn(dialog, Button(dialog, L"Cancel")).left, 103);
-  Pause(300);
-  EXPECT_EQ(IntegersInkWidth(dialog), InkWidthOf(L"Integers", -11));
+  Pause(200);
   PressKey(VK_ESCAPE);
   EXPECT_EQ(program.WaitForExit(5000), 0u);
 }
+
+// Where everything lies at a DPI setting: laid out at 96 DPI, in proportion
+// at others (rounded half away from zero).
+struct TLayoutCase {
+  const char* Name;
+  DWORD Dpi;
+  SIZE Client;
+  int LabelHeight;
+  RECT Group;
+  RECT Ok;
+  RECT Cancel;
+  int FontHeight;
+  friend void PrintTo(const TLayoutCase& c, std::ostream* os) { *os << c.Name; }
+};
+
+class DialogLayoutTest : public SettingsDialogTest,
+                         public ::testing::WithParamInterface<TLayoutCase> {};
+
+TEST_P(DialogLayoutTest, LaysOutEverythingForTheDpiAndCentresTheFrame) {
+  const TLayoutCase& c = GetParam();
+  SetLogPixels(c.Dpi);
+  TVimbProcess program(L"/c");
+  HWND dialog = program.WaitForWindow(DialogClass, DialogCaption);
+  ASSERT_NE(dialog, nullptr);
+
+  RECT client;
+  ::GetClientRect(dialog, &client);
+  EXPECT_EQ(client.right, c.Client.cx);
+  EXPECT_EQ(client.bottom, c.Client.cy);
+  RECT frame;
+  ::GetWindowRect(dialog, &frame);
+  EXPECT_EQ(frame.left, (1920 - (frame.right - frame.left)) / 2);
+  EXPECT_EQ(frame.top, (1080 - (frame.bottom - frame.top)) / 2);
+
+  const RECT label = PlaceIn(dialog, Label(dialog));
+  EXPECT_EQ(label.right - label.left, c.Client.cx);
+  EXPECT_EQ(label.bottom - label.top, c.LabelHeight);
+  EXPECT_TRUE(SameRect(PlaceIn(dialog, ::FindWindowExW(dialog, nullptr, L"TRadioGroup", nullptr)),
+                       c.Group));
+  EXPECT_TRUE(SameRect(PlaceIn(dialog, Button(dialog, L"OK")), c.Ok));
+  EXPECT_TRUE(SameRect(PlaceIn(dialog, Button(dialog, L"Cancel")), c.Cancel));
+  // The controls' font: Tahoma of the scaled height, as it shows.
+  Pause(300);
+  EXPECT_EQ(IntegersInkWidth(dialog), InkWidthOf(L"Integers", c.FontHeight));
+  PressKey(VK_ESCAPE);
+  EXPECT_EQ(program.WaitForExit(5000), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dpi, DialogLayoutTest,
+                         ::testing::Values(TLayoutCase{"At96",
+                                                       96,
+                                                       {201, 140},
+                                                       13,
+                                                       {8, 19, 193, 100},
+                                                       {8, 106, 98, 131},
+                                                       {103, 106, 193, 131},
+                                                       -11},
+                                           TLayoutCase{"At144",
+                                                       144,
+                                                       {302, 210},
+                                                       20,
+                                                       {12, 29, 290, 151},
+                                                       {12, 159, 147, 197},
+                                                       {155, 159, 290, 197},
+                                                       -17}),
+                         [](const auto& info) { return info.param.Name; });
 
 struct TPreselectCase {
   const char* Name;
@@ -524,33 +569,6 @@ TEST_F(SettingsDialogTest, ResizingMovesNothingButStretchesTheLink) {
   EXPECT_TRUE(SameRect(PlaceIn(dialog, group), groupBefore));
   EXPECT_TRUE(SameRect(PlaceIn(dialog, Button(dialog, L"OK")), okBefore));
   EXPECT_TRUE(SameRect(PlaceIn(dialog, Button(dialog, L"Cancel")), cancelBefore));
-  PressKey(VK_ESCAPE);
-  EXPECT_EQ(program.WaitForExit(5000), 0u);
-}
-
-TEST_F(SettingsDialogTest, At144DpiEverythingIsHalfAgainAsLarge) {
-  SetLogPixels(144);
-  TVimbProcess program(L"/c");
-  HWND dialog = program.WaitForWindow(DialogClass, DialogCaption);
-  ASSERT_NE(dialog, nullptr);
-  RECT client;
-  ::GetClientRect(dialog, &client);
-  EXPECT_EQ(client.right, 302);
-  EXPECT_EQ(client.bottom, 210);
-  EXPECT_EQ(PlaceIn(dialog, Label(dialog)).bottom, 20);
-  const RECT group = PlaceIn(dialog, ::FindWindowExW(dialog, nullptr, L"TRadioGroup", nullptr));
-  EXPECT_EQ(group.left, 12);
-  EXPECT_EQ(group.top, 29);
-  EXPECT_EQ(group.right - group.left, 278);
-  EXPECT_EQ(group.bottom - group.top, 122);
-  const RECT cancel = PlaceIn(dialog, Button(dialog, L"Cancel"));
-  EXPECT_EQ(cancel.left, 155);
-  EXPECT_EQ(cancel.top, 159);
-  EXPECT_EQ(cancel.right - cancel.left, 135);
-  EXPECT_EQ(cancel.bottom - cancel.top, 38);
-  // The controls' font is Tahoma 17 pixels high (11 at 96 DPI).
-  Pause(300);
-  EXPECT_EQ(IntegersInkWidth(dialog), InkWidthOf(L"Integers", -17));
   PressKey(VK_ESCAPE);
   EXPECT_EQ(program.WaitForExit(5000), 0u);
 }
