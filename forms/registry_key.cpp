@@ -1,7 +1,10 @@
 #include "forms/registry_key.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
+
+#include "forms/wide_text.h"
 
 namespace forms {
 
@@ -29,10 +32,13 @@ std::unique_ptr<settings::IRegistryKey> TRegistryKey::OpenSubKey(std::string_vie
   return std::make_unique<TRegistryKey>(opened, unique_hkey(opened));
 }
 
+// Values are read through the wide calls: the ANSI ones convert text to the
+// code page, which turns look-alikes such as a fullwidth "1" into "1" and
+// reports one stray byte of a string kind as no data at all.
 std::optional<settings::TValueInfo> TRegistryKey::QueryValueInfo(std::string_view name) {
   DWORD kind = REG_NONE;
   DWORD size = 0;
-  if (::RegQueryValueExA(FKey, std::string(name).c_str(), nullptr, &kind, nullptr, &size) !=
+  if (::RegQueryValueExW(FKey, Widen(name).c_str(), nullptr, &kind, nullptr, &size) !=
       ERROR_SUCCESS) {
     return std::nullopt;
   }
@@ -45,12 +51,20 @@ std::optional<std::vector<std::uint8_t>> TRegistryKey::ReadValueData(std::string
   DWORD kind = REG_NONE;
   DWORD read = size;
   // Fails with ERROR_MORE_DATA when the value grew since its size was taken.
-  if (::RegQueryValueExA(FKey, std::string(name).c_str(), nullptr, &kind, data.data(), &read) !=
+  if (::RegQueryValueExW(FKey, Widen(name).c_str(), nullptr, &kind, data.data(), &read) !=
       ERROR_SUCCESS) {
     return std::nullopt;
   }
   data.resize(std::min<std::size_t>(read, data.size()));
-  return data;
+  if (kind != REG_SZ && kind != REG_EXPAND_SZ) {
+    return data;
+  }
+  // Text is kept as UTF-16; the store reads UTF-8. A stray last byte is no
+  // character.
+  std::wstring text(data.size() / sizeof(wchar_t), L'\0');
+  std::memcpy(text.data(), data.data(), text.size() * sizeof(wchar_t));
+  const std::string narrow = Narrow(text);
+  return std::vector<std::uint8_t>(narrow.begin(), narrow.end());
 }
 
 bool TRegistryKey::SetStringValue(std::string_view name, std::string_view text) {

@@ -247,9 +247,19 @@ start_wine_server() {
 # Keep one GUI program alive for the whole test run: otherwise Wine starts and
 # stops its desktop process around every test program (about 1.3 s each).
 # stop_wine_server ends it with the rest of the prefix.
+# It creates a file once Wine's desktop is up; wait for that (a test program
+# that started the desktop itself would leave it holding CTest's output pipe).
 start_wine_keepalive() {
-  local exe=$1
-  _wine_in "$WINEPREFIX" wine "$exe" &
+  local exe ready="$WINEPREFIX/drive_c/vimb-keepalive-ready" i
+  exe="$(realpath "$1")"
+  rm -f "$ready"
+  _wine_in "$WINEPREFIX" wine "$exe" 'C:\vimb-keepalive-ready' &
+  for ((i = 0; i < 300; i++)); do
+    [[ -e "$ready" ]] && return 0
+    sleep 0.1
+  done
+  echo "error: Wine's desktop did not come up; see $WINE_LOG" >&2
+  return 1
 }
 
 # End every Wine process of PREFIX and its server; the server writes the

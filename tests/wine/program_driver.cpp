@@ -176,6 +176,38 @@ void TurnWheel() {
   Send(input);
 }
 
+std::vector<HWND> RadioButtons(HWND dialog) {
+  HWND group = ::FindWindowExW(dialog, nullptr, L"TRadioGroup", nullptr);
+  std::vector<HWND> buttons;
+  for (HWND b = ::FindWindowExW(group, nullptr, L"BUTTON", nullptr); b != nullptr;
+       b = ::FindWindowExW(group, b, L"BUTTON", nullptr)) {
+    buttons.push_back(b);
+  }
+  return buttons;
+}
+
+int CheckedItem(HWND dialog) {
+  const std::vector<HWND> buttons = RadioButtons(dialog);
+  for (std::size_t i = 0; i < buttons.size(); ++i) {
+    if (::SendMessageW(buttons[i], BM_GETCHECK, 0, 0) == BST_CHECKED) {
+      return static_cast<int>(i);
+    }
+  }
+  return -1;
+}
+
+POINT CentreOf(HWND window) {
+  RECT rect;
+  ::GetWindowRect(window, &rect);
+  return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+}
+
+void ClickOn(HWND window) {
+  const POINT centre = CentreOf(window);
+  MoveMouseTo(centre.x, centre.y);
+  PressButton(MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
+}
+
 bool PointerShowing() {
   CURSORINFO info{};
   info.cbSize = sizeof info;

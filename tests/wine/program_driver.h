@@ -12,6 +12,8 @@ namespace wine_testing {
 inline constexpr const wchar_t* SaverCaption = L"Tazel's Morvix";
 inline constexpr const wchar_t* SaverClass = L"TMainForm";
 inline constexpr const wchar_t* ApplicationTitle = L"Quendix Vimb ScreenSaver";
+inline constexpr const wchar_t* DialogClass = L"TSettingsForm";
+inline constexpr const wchar_t* DialogCaption = L"Screensaver Settings";
 
 // vimb.scr started with a command line of the test's choosing; killed when
 // the test leaves it running.
@@ -81,6 +83,15 @@ void UseRealPixels();
 
 // The system's DPI setting for processes started from now on.
 void SetLogPixels(DWORD dpi);
+
+// The settings dialog's radio items, top first, and which one is checked
+// (-1 for none).
+std::vector<HWND> RadioButtons(HWND dialog);
+int CheckedItem(HWND dialog);
+
+// The middle of a window on the screen; a left click there.
+POINT CentreOf(HWND window);
+void ClickOn(HWND window);
 
 // Whether the pointer shows at all just now.
 bool PointerShowing();

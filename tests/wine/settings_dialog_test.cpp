@@ -22,8 +22,6 @@ namespace {
 
 using namespace std::string_literals;
 
-constexpr const wchar_t* DialogClass = L"TSettingsForm";
-constexpr const wchar_t* DialogCaption = L"Screensaver Settings";
 constexpr const char* HomePage = "http://www.quendix.example/";
 
 std::wstring RecorderLog() {
@@ -83,27 +81,6 @@ std::optional<TStored> ReadStoredType() {
 const TStored StoredBits{REG_SZ, "0\0"s};
 const TStored StoredIntegers{REG_SZ, "1\0"s};
 
-// The radio buttons of the group, top first.
-std::vector<HWND> RadioButtons(HWND dialog) {
-  HWND group = ::FindWindowExW(dialog, nullptr, L"TRadioGroup", nullptr);
-  std::vector<HWND> buttons;
-  for (HWND b = ::FindWindowExW(group, nullptr, L"BUTTON", nullptr); b != nullptr;
-       b = ::FindWindowExW(group, b, L"BUTTON", nullptr)) {
-    buttons.push_back(b);
-  }
-  return buttons;
-}
-
-int CheckedItem(HWND dialog) {
-  const std::vector<HWND> buttons = RadioButtons(dialog);
-  for (std::size_t i = 0; i < buttons.size(); ++i) {
-    if (::SendMessageW(buttons[i], BM_GETCHECK, 0, 0) == BST_CHECKED) {
-      return static_cast<int>(i);
-    }
-  }
-  return -1;
-}
-
 // A push button of the dialog by caption.
 HWND Button(HWND dialog, const wchar_t* caption) {
   return ::FindWindowExW(dialog, nullptr, L"BUTTON", caption);
@@ -123,12 +100,6 @@ RECT PlaceIn(HWND parent, HWND window) {
   ::GetWindowRect(window, &rect);
   ::MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&rect), 2);
   return rect;
-}
-
-POINT CentreOf(HWND window) {
-  RECT rect;
-  ::GetWindowRect(window, &rect);
-  return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
 }
 
 void ClickAt(POINT at, DWORD down = MOUSEEVENTF_LEFTDOWN, DWORD up = MOUSEEVENTF_LEFTUP) {
@@ -398,7 +369,7 @@ TEST_P(AnswerTest, StoresOnlyWhatOkConfirms) {
   EXPECT_EQ(ReadStoredType(), c.After);
 }
 
-const auto ClickOk = [](HWND dialog) { ClickAt(CentreOf(Button(dialog, L"OK"))); };
+const auto ClickOk = [](HWND dialog) { ClickOn(Button(dialog, L"OK")); };
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, AnswerTest,
@@ -408,7 +379,7 @@ INSTANTIATE_TEST_SUITE_P(
         TAnswerCase{"OkUnchanged", "1\0"s, ClickOk, true, StoredIntegers},
         TAnswerCase{"OkAfterPickingIntegers", "0\0"s,
                     [](HWND dialog) {
-                      ClickAt(CentreOf(RadioButtons(dialog)[1]));
+                      ClickOn(RadioButtons(dialog)[1]);
                       ClickOk(dialog);
                     },
                     true, StoredIntegers},
@@ -429,8 +400,8 @@ INSTANTIATE_TEST_SUITE_P(
                     true, StoredIntegers},
         TAnswerCase{"CancelAfterPicking", "1\0"s,
                     [](HWND dialog) {
-                      ClickAt(CentreOf(RadioButtons(dialog)[0]));
-                      ClickAt(CentreOf(Button(dialog, L"Cancel")));
+                      ClickOn(RadioButtons(dialog)[0]);
+                      ClickOn(Button(dialog, L"Cancel"));
                     },
                     true, StoredIntegers},
         TAnswerCase{"Esc", std::nullopt, [](HWND) { PressKey(VK_ESCAPE); }, true, std::nullopt},
@@ -512,7 +483,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 1, Lime},
                       TLinkCase{"DoubleClickOpensOnce",
                                 [](HWND dialog) {
-                                  ClickAt(CentreOf(Label(dialog)));
+                                  ClickOn(Label(dialog));
                                   PressButton(MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
                                 },
                                 1, Lime},
@@ -617,7 +588,7 @@ TEST_F(SettingsDialogTest, AFailedWriteIsShownAndTheDialogStays) {
   EXPECT_EQ(ReadStoredType(), std::nullopt);
   ::SetForegroundWindow(dialog);
   Pause(200);
-  ClickAt(CentreOf(Button(dialog, L"Cancel")));
+  ClickOn(Button(dialog, L"Cancel"));
   EXPECT_EQ(program.WaitForExit(5000), 0u);
 }
 
