@@ -56,8 +56,10 @@ std::optional<std::vector<std::uint8_t>> TRegistryKey::ReadValueData(std::string
     return std::nullopt;
   }
   data.resize(std::min<std::size_t>(read, data.size()));
+  // The store asks only for text: a value that stopped being text since its
+  // kind was taken cannot be read as such.
   if (kind != REG_SZ && kind != REG_EXPAND_SZ) {
-    return data;
+    return std::nullopt;
   }
   // Text is kept as UTF-16; the store reads UTF-8. A stray last byte is no
   // character.

@@ -37,9 +37,9 @@ class IRegistryKey {
   virtual std::unique_ptr<IRegistryKey> OpenSubKey(std::string_view path) = 0;
   // The value's kind and data size; nothing when there is no such value.
   virtual std::optional<TValueInfo> QueryValueInfo(std::string_view name) = 0;
-  // The value's data, read into a buffer of `size` bytes; nothing when it does
-  // not fit or cannot be read. Text of the string kinds comes as UTF-8, so
-  // the result's length may differ from `size`.
+  // The text of a string value (REG_SZ, REG_EXPAND_SZ) as UTF-8, read into a
+  // buffer of `size` bytes of the stored data; nothing when it does not fit,
+  // cannot be read, or is no longer text. Its length may differ from `size`.
   virtual std::optional<std::vector<std::uint8_t>> ReadValueData(std::string_view name,
                                                                  std::uint32_t size) = 0;
   // Sets a string value (REG_SZ), stored with its terminating NUL.

@@ -6,11 +6,13 @@
 # launcher falls back to wine64 when wine32 is absent.
 PROJECT_PACKAGES=(
   cmake ninja-build g++ googletest libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev llvm
   g++-mingw-w64-x86-64-posix
   wine wine64 fonts-wine fonts-dejavu-core
   xvfb xauth xdotool imagemagick x11-utils x11-xserver-utils
   xserver-xorg-core xserver-xorg-video-dummy
   icoutils libimage-exiftool-perl procps util-linux nsis
+  xscreensaver-data-extra
 )
 
 _package_installed() {

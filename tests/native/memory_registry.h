@@ -69,7 +69,8 @@ class TMemoryKey final : public IRegistryKey {
                                                          std::uint32_t size) override {
     const auto it = FNode->Values.find(std::string(name));
     if (it == FNode->Values.end() || FFaults->ValueGrowsBeforeRead ||
-        it->second.Data.size() > size) {
+        it->second.Data.size() > size ||
+        (it->second.Kind != TValueKind::String && it->second.Kind != TValueKind::ExpandString)) {
       return std::nullopt;
     }
     return it->second.Data;
