@@ -471,52 +471,53 @@ void PressOnLink(HWND dialog, DWORD down) {
   Pause(200);
 }
 
+// A press on the link released over the Cancel button.
+void PressOnLinkReleaseAway(HWND dialog, DWORD down, DWORD up) {
+  PressOnLink(dialog, down);
+  const POINT away = CentreOf(Button(dialog, L"Cancel"));
+  MoveMouseTo(away.x, away.y);
+  PressButton(up, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Clicks, LinkTest,
-    ::testing::Values(TLinkCase{"LeftClick",
-                                [](HWND dialog) {
-                                  PressOnLink(dialog, MOUSEEVENTF_LEFTDOWN);
-                                  // Yellow while the button is down.
-                                  EXPECT_EQ(LinkTextColour(dialog), Yellow);
-                                  PressButton(MOUSEEVENTF_LEFTUP, 0);
-                                },
-                                1, Lime},
-                      TLinkCase{"DoubleClickOpensOnce",
-                                [](HWND dialog) {
-                                  ClickOn(Label(dialog));
-                                  PressButton(MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
-                                },
-                                1, Lime},
-                      TLinkCase{"RightClick",
-                                [](HWND dialog) {
-                                  ClickAt(CentreOf(Label(dialog)), MOUSEEVENTF_RIGHTDOWN,
-                                          MOUSEEVENTF_RIGHTUP);
-                                },
-                                0, Lime},
-                      TLinkCase{"MiddleClick",
-                                [](HWND dialog) {
-                                  ClickAt(CentreOf(Label(dialog)), MOUSEEVENTF_MIDDLEDOWN,
-                                          MOUSEEVENTF_MIDDLEUP);
-                                },
-                                0, Lime},
-                      // The label keeps the mouse: released away, it turns lime and opens nothing.
-                      TLinkCase{"LeftReleasedOutside",
-                                [](HWND dialog) {
-                                  PressOnLink(dialog, MOUSEEVENTF_LEFTDOWN);
-                                  const POINT away = CentreOf(Button(dialog, L"Cancel"));
-                                  MoveMouseTo(away.x, away.y);
-                                  PressButton(MOUSEEVENTF_LEFTUP, 0);
-                                },
-                                0, Lime},
-                      // A right press takes no capture: released away, the link stays yellow.
-                      TLinkCase{"RightReleasedOutside",
-                                [](HWND dialog) {
-                                  PressOnLink(dialog, MOUSEEVENTF_RIGHTDOWN);
-                                  const POINT away = CentreOf(Button(dialog, L"Cancel"));
-                                  MoveMouseTo(away.x, away.y);
-                                  PressButton(MOUSEEVENTF_RIGHTUP, 0);
-                                },
-                                0, Yellow}),
+    ::testing::Values(
+        TLinkCase{"LeftClick",
+                  [](HWND dialog) {
+                    PressOnLink(dialog, MOUSEEVENTF_LEFTDOWN);
+                    // Yellow while the button is down.
+                    EXPECT_EQ(LinkTextColour(dialog), Yellow);
+                    PressButton(MOUSEEVENTF_LEFTUP, 0);
+                  },
+                  1, Lime},
+        TLinkCase{"DoubleClickOpensOnce",
+                  [](HWND dialog) {
+                    ClickOn(Label(dialog));
+                    PressButton(MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
+                  },
+                  1, Lime},
+        TLinkCase{"RightClick",
+                  [](HWND dialog) {
+                    ClickAt(CentreOf(Label(dialog)), MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP);
+                  },
+                  0, Lime},
+        TLinkCase{"MiddleClick",
+                  [](HWND dialog) {
+                    ClickAt(CentreOf(Label(dialog)), MOUSEEVENTF_MIDDLEDOWN, MOUSEEVENTF_MIDDLEUP);
+                  },
+                  0, Lime},
+        // The label keeps the mouse: released away, it turns lime and opens nothing.
+        TLinkCase{"LeftReleasedOutside",
+                  [](HWND dialog) {
+                    PressOnLinkReleaseAway(dialog, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
+                  },
+                  0, Lime},
+        // A right press takes no capture: released away, the link stays yellow.
+        TLinkCase{"RightReleasedOutside",
+                  [](HWND dialog) {
+                    PressOnLinkReleaseAway(dialog, MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP);
+                  },
+                  0, Yellow}),
     [](const auto& info) { return info.param.Name; });
 
 TEST_F(SettingsDialogTest, ResizingMovesNothingButStretchesTheLink) {
