@@ -20,7 +20,8 @@ TEST_P(DispatchTest, EndsAtOnceWithStatusZeroAndWritesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CommandLines, DispatchTest,
-                         ::testing::Values(L"", L" /p 1234", L" /S", L" /sx", L" /a", L" \"\""),
+                         ::testing::Values(L"", L" /p 1234", L" /S", L" /C", L" /C:1234", L" /sx",
+                                           L" /a", L" \"\""),
                          [](const auto& info) { return "Line" + std::to_string(info.index); });
 
 }  // namespace
