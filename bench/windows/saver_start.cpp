@@ -5,6 +5,8 @@
 //   saver-start --fresh       start it once, first thing: in a fresh prefix
 //                             the time then includes Wine's desktop start
 //   saver-start --keepalive   keep Wine's desktop process up until killed
+//   saver-start --dialog RUNS start the settings dialog (/c) RUNS times and
+//                             time its first paint: its lime link line shows
 //
 // Each run notes the time, starts vimb.scr (beside this program) with /s and
 // reads the screen below the banner strip (the top 30 rows) every few
@@ -87,6 +89,17 @@ class TScreenBelowBanner {
   }
 
   bool Valid() const { return FBits != nullptr && FHeight > 0; }
+
+  // Whether the last read holds a pixel of exactly this colour (0xRRGGBB).
+  bool ContainsColour(std::uint32_t colour) const {
+    const std::size_t count = static_cast<std::size_t>(FWidth) * FHeight;
+    for (std::size_t i = 0; i < count; ++i) {
+      if ((FBits[i] & 0xFFFFFF) == colour) {
+        return true;
+      }
+    }
+    return false;
+  }
 
   // What a read of the screen found: the first pixel (in reading order)
   // in one of the rain's greens, and the pixels that are neither black nor
@@ -308,6 +321,46 @@ TRun TimeOneRun(int index, std::optional<TScreenBelowBanner>& screen) {
   return run;
 }
 
+// Milliseconds from the start of vimb.scr /c to its link line on screen
+// (the first lime pixel), or a negative number when it fails. The dialog is
+// then closed as its close box would.
+double TimeDialogPaint(TScreenBelowBanner& screen) {
+  if (!WaitForBlack(screen)) {
+    return -1;
+  }
+  std::wstring line = L"\"" + SaverPath() + L"\" /c";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  const LARGE_INTEGER started = Now();
+  if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process)) {
+    std::printf("error: cannot start vimb.scr (error %lu)\n", ::GetLastError());
+    return -1;
+  }
+  double paintMs = -1;
+  while (paintMs < 0 && MsBetween(started, Now()) < RainTimeoutMs) {
+    static_cast<void>(screen.Read());
+    if (screen.ContainsColour(0x00FF00)) {
+      paintMs = MsBetween(started, Now());
+    }
+    ::Sleep(PollPauseMs);
+  }
+  if (HWND dialog = ::FindWindowW(L"TSettingsForm", nullptr)) {
+    ::PostMessageW(dialog, WM_CLOSE, 0, 0);
+  }
+  if (::WaitForSingleObject(process.hProcess, ExitTimeoutMs) != WAIT_OBJECT_0) {
+    ::TerminateProcess(process.hProcess, 99);
+    paintMs = -1;
+  }
+  ::CloseHandle(process.hThread);
+  ::CloseHandle(process.hProcess);
+  if (paintMs < 0) {
+    std::printf("error: the dialog did not paint, or did not close\n");
+  }
+  return paintMs;
+}
+
 int KeepAlive() {
   HWND window = ::CreateWindowExW(0, L"STATIC", L"saver-start keepalive", 0, 0, 0, 0, 0,
                                   HWND_MESSAGE, nullptr, nullptr, nullptr);
@@ -327,10 +380,31 @@ int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "--keepalive") == 0) {
     return KeepAlive();
   }
+  if (argc == 3 && std::strcmp(argv[1], "--dialog") == 0) {
+    TScreenBelowBanner screen;
+    std::vector<double> times;
+    for (int i = 0; i < std::atoi(argv[2]); ++i) {
+      const double ms = TimeDialogPaint(screen);
+      if (ms < 0) {
+        return 1;
+      }
+      std::printf("dialog run %d: first paint %.0f ms\n", i + 1, ms);
+      times.push_back(ms);
+    }
+    if (times.empty()) {
+      return 2;
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("dialog-paint-ms median=%.0f min=%.0f max=%.0f runs=%zu\n", times[times.size() / 2],
+                times.front(), times.back(), times.size());
+    return 0;
+  }
   const bool fresh = argc == 2 && std::strcmp(argv[1], "--fresh") == 0;
   const int runs = fresh ? 1 : argc == 2 ? std::atoi(argv[1]) : 0;
   if (runs < 1) {
-    std::printf("usage: saver-start RUNS | saver-start --fresh | saver-start --keepalive\n");
+    std::printf(
+        "usage: saver-start RUNS | saver-start --fresh | saver-start --keepalive | "
+        "saver-start --dialog RUNS\n");
     return 2;
   }
 
