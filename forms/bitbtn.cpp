@@ -14,6 +14,8 @@ using unique_hdc = unique_handle<HDC, ::DeleteDC>;
 using unique_htheme = unique_handle<HTHEME, ::CloseThemeData>;
 
 constexpr int GlyphCount = 2;  // normal, disabled
+// Between the picture and the caption.
+constexpr int GlyphSpacing = 4;
 
 }  // namespace
 
@@ -103,7 +105,7 @@ void TBitBtn::DrawItem(const DRAWITEMSTRUCT& item) {
   const int height = item.rcItem.bottom - item.rcItem.top;
   const TGlyphLayout layout =
       LayOutGlyphAndCaption(width, height, glyphWidth, glyphHeight, textSize.right, textSize.bottom,
-                            FGlyph ? FSpacing : -glyphWidth);
+                            FGlyph ? GlyphSpacing : -glyphWidth);
   const int sink = pressed && !theme ? 1 : 0;
 
   if (FGlyph) {

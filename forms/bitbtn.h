@@ -21,7 +21,6 @@ class TBitBtn final : public TWinControl {
   void SetDefault(bool isDefault);
   void SetCancel(bool isCancel);
   void SetGlyph(const wchar_t* resourceName);
-  void SetSpacing(int spacing) { FSpacing = spacing; }
 
  protected:
   TCreateParams CreateParams() const override;
@@ -35,7 +34,6 @@ class TBitBtn final : public TWinControl {
 
   TForm& FForm;
   unique_hbitmap FGlyph;
-  int FSpacing = 4;
 };
 
 }  // namespace forms

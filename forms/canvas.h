@@ -20,7 +20,6 @@ class TCanvas final : public rain::IDrawSurface {
   ~TCanvas() override;
 
   void SetFont(const TFont& font);
-  const TFont& Font() const { return FFont; }
 
   // The drawing surface the rain uses.
   void SetBrushColor(TColor color) override;

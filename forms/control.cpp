@@ -387,28 +387,21 @@ void TWinControl::SetClientSize(int width, int height) {
   }
 }
 
-// The window's rectangle in its parent's client coordinates (screen
-// coordinates for a top-level window).
-RECT TWinControl::PlacedRect() const {
+int TWinControl::Width() const {
+  if (!FHandle) {
+    return FWidth;
+  }
   RECT rect;
   ::GetWindowRect(Handle(), &rect);
-  if (FParent != nullptr) {
-    ::MapWindowPoints(HWND_DESKTOP, FParent->Handle(), reinterpret_cast<POINT*>(&rect), 2);
-  }
-  return rect;
-}
-
-int TWinControl::Left() const {
-  return FHandle ? PlacedRect().left : FLeft;
-}
-int TWinControl::Top() const {
-  return FHandle ? PlacedRect().top : FTop;
-}
-int TWinControl::Width() const {
-  return FHandle ? PlacedRect().right - PlacedRect().left : FWidth;
+  return rect.right - rect.left;
 }
 int TWinControl::Height() const {
-  return FHandle ? PlacedRect().bottom - PlacedRect().top : FHeight;
+  if (!FHandle) {
+    return FHeight;
+  }
+  RECT rect;
+  ::GetWindowRect(Handle(), &rect);
+  return rect.bottom - rect.top;
 }
 int TWinControl::ClientWidth() const {
   RECT client{};

@@ -37,22 +37,17 @@ class TWinControl {
   void SetBounds(int left, int top, int width, int height);
   // The size inside the frame; the window's size follows from its frame.
   void SetClientSize(int width, int height);
-  int Left() const;
-  int Top() const;
   int Width() const;
   int Height() const;
   int ClientWidth() const;
   int ClientHeight() const;
   void SetAlign(TAlign align) { FAlign = align; }
   void SetVisible(bool visible);
-  bool Visible() const { return FVisible; }
   void SetColor(TColor color);
   TColor Color() const { return FColor; }
   void SetCaption(std::wstring caption);
-  const std::wstring& Caption() const { return FCaption; }
   // A control uses its parent's font until it is given one of its own.
   virtual void SetFont(const TFont& font);
-  const TFont& Font() const { return FFont; }
   void SetFontColor(TColor color);
   void Invalidate();
 
@@ -132,7 +127,6 @@ class TWinControl {
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void AlignControls();
-  RECT PlacedRect() const;
   void InheritFont(const TFont& font);
   void EraseBackground(HDC dc);
 

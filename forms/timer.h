@@ -23,8 +23,6 @@ class TTimer {
   // a timer.
   void SetInterval(UINT milliseconds);
   void SetEnabled(bool enabled);
-  UINT Interval() const { return FInterval; }
-  bool Enabled() const { return FEnabled; }
 
   TNotifyEvent OnTimer;
 

@@ -85,14 +85,13 @@ void Measure(int width, int ticks) {
 
     const double perTick = Seconds(start, end) / ticks;
     const int drops = engine.GetDropCount();
-    std::printf("%6d x 1080, %4d drops: %8.1f us per tick, %6.1f ns per drop; per tick: "
-                "%.0f fills, %.0f texts, %.0f colour changes, %.0f GDI calls\n",
-                width, drops, perTick * 1e6, perTick * 1e9 / drops,
-                static_cast<double>(surface.Fills) / ticks,
-                static_cast<double>(surface.Texts) / ticks,
-                static_cast<double>(surface.ColourChanges) / ticks,
-                static_cast<double>(surface.Fills + surface.Texts + surface.ColourChanges) /
-                    ticks);
+    std::printf(
+        "%6d x 1080, %4d drops: %8.1f us per tick, %6.1f ns per drop; per tick: "
+        "%.0f fills, %.0f texts, %.0f colour changes, %.0f GDI calls\n",
+        width, drops, perTick * 1e6, perTick * 1e9 / drops,
+        static_cast<double>(surface.Fills) / ticks, static_cast<double>(surface.Texts) / ticks,
+        static_cast<double>(surface.ColourChanges) / ticks,
+        static_cast<double>(surface.Fills + surface.Texts + surface.ColourChanges) / ticks);
   });
 }
 

@@ -202,6 +202,19 @@ std::wstring SaverPath() {
   return folder + L"vimb.scr";
 }
 
+// Starts vimb.scr with a mode switch; says why when it cannot.
+bool StartVimb(const wchar_t* modeSwitch, PROCESS_INFORMATION& process) {
+  std::wstring line = L"\"" + SaverPath() + L"\" " + modeSwitch;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process)) {
+    std::printf("error: cannot start vimb.scr (error %lu)\n", ::GetLastError());
+    return false;
+  }
+  return true;
+}
+
 // Waits until nothing but black shows below the banner strip (the previous
 // run's window gone).
 bool WaitForBlack(TScreenBelowBanner& screen) {
@@ -231,14 +244,9 @@ TRun TimeOneRun(int index, std::optional<TScreenBelowBanner>& screen) {
   if (screen && !WaitForBlack(*screen)) {
     return run;
   }
-  std::wstring line = L"\"" + SaverPath() + L"\" /s";
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
   const LARGE_INTEGER started = Now();
-  if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &process)) {
-    std::printf("error: cannot start vimb.scr (error %lu)\n", ::GetLastError());
+  if (!StartVimb(L"/s", process)) {
     return run;
   }
   if (!screen) {
@@ -328,14 +336,9 @@ double TimeDialogPaint(TScreenBelowBanner& screen) {
   if (!WaitForBlack(screen)) {
     return -1;
   }
-  std::wstring line = L"\"" + SaverPath() + L"\" /c";
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
   const LARGE_INTEGER started = Now();
-  if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &process)) {
-    std::printf("error: cannot start vimb.scr (error %lu)\n", ::GetLastError());
+  if (!StartVimb(L"/c", process)) {
     return -1;
   }
   double paintMs = -1;

@@ -44,10 +44,6 @@ class TScreenShot {
   explicit TScreenShot(const RECT& area);
   static TScreenShot VirtualScreen();
 
-  int Left() const { return FArea.left; }
-  int Top() const { return FArea.top; }
-  int Right() const { return FArea.right; }
-  int Bottom() const { return FArea.bottom; }
   // The pixel at screen coordinates (x, y) as 0x00RRGGBB.
   std::uint32_t At(int x, int y) const;
 
