@@ -2,13 +2,13 @@
 
 #include <vector>
 
-#include "app/build_config.h"
 #include "forms/application.h"
 #include "forms/registry_key.h"
 #include "forms/screen.h"
 #include "forms/wide_text.h"
-#include "mainfrm/banner_schedule.h"
 #include "mainfrm/covering_rect.h"
+#include "saver/banner.h"
+#include "saver/rain_pace.h"
 #include "settings/vimb_settings.h"
 
 namespace mainfrm {
@@ -16,7 +16,9 @@ namespace mainfrm {
 namespace {
 
 constexpr std::uint8_t TurkishCharSet = 162;
-constexpr unsigned TickMs = 50;
+
+using saver::BannerSteps;
+using saver::TickMs;
 
 }  // namespace
 
@@ -26,7 +28,7 @@ TMainForm::TMainForm() : TForm(L"TMainForm") {
   SetCaption(L"Tazel's Morvix");
   SetColor(forms::clBtnFace);
   // The rain's font too: the engine sets its height to the 16-pixel cell.
-  SetFont({L"Tahoma", TurkishCharSet, -11, forms::clWindowText, 0});
+  SetFont({forms::Widen(saver::RainFontFace), TurkishCharSet, -11, forms::clWindowText, 0});
   SetClientSize(527, 208);
   OnCreate = [this] { FormCreate(); };
   OnKeyDown = [this](forms::TKey& key, forms::TShiftState shift) { FormKeyDown(key, shift); };
@@ -42,10 +44,10 @@ TMainForm::TMainForm() : TForm(L"TMainForm") {
   tmTimer.OnTimer = [this] { tmTimerTimer(); };
 
   Panel1.SetAlign(forms::TAlign::alTop);
-  Panel1.SetBounds(0, 0, 527, 30);
+  Panel1.SetBounds(0, 0, 527, saver::BannerHeight);
   Panel1.SetColor(forms::clBlack);
-  Panel1.SetCaption(L"< < < " + forms::Widen(app::MakerHost) + L" > > >");
-  Panel1.SetFont({L"MS Sans Serif", forms::DefaultCharSet, -32, forms::clLime, 0});
+  Panel1.SetCaption(forms::Widen(saver::BannerCaption()));
+  Panel1.SetFont({L"MS Sans Serif", forms::DefaultCharSet, -saver::BannerFontHeight, forms::clLime, 0});
   Panel1.SetVisible(true);
 
   forms::TTimer* banner[] = {&Timer2, &Timer3, &Timer4, &Timer5, &Timer6};

@@ -13,6 +13,8 @@ PROJECT_PACKAGES=(
   xserver-xorg-core xserver-xorg-video-dummy
   icoutils libimage-exiftool-perl procps util-linux nsis
   xscreensaver-data-extra
+  libx11-dev libxft-dev libxrender-dev libfontconfig-dev pkg-config
+  lintian libxml2-utils dpkg-dev fakeroot file
 )
 
 _package_installed() {

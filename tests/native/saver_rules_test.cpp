@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "mainfrm/banner_schedule.h"
 #include "mainfrm/covering_rect.h"
 #include "mainfrm/mouse_start.h"
+#include "saver/banner.h"
 
 namespace mainfrm {
 namespace {
@@ -90,9 +90,9 @@ TEST(BannerSchedule, ShownThenTwoBlinksThenGoneAfterFourSeconds) {
                          {3500, 3700, false}, {3700, 4000, true},  {4000, 60000, false}};
   for (const TSpan& span : spans) {
     for (std::uint32_t ms = span.From; ms < span.To; ms += 50) {
-      EXPECT_EQ(BannerVisibleAt(ms), span.Visible) << ms << " ms";
+      EXPECT_EQ(saver::BannerVisibleAt(ms), span.Visible) << ms << " ms";
     }
-    EXPECT_EQ(BannerVisibleAt(span.To - 1), span.Visible) << span.To - 1 << " ms";
+    EXPECT_EQ(saver::BannerVisibleAt(span.To - 1), span.Visible) << span.To - 1 << " ms";
   }
 }
 

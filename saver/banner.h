@@ -2,8 +2,21 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
-namespace mainfrm {
+#include "app/build_config.h"
+
+namespace saver {
+
+// The maker's strip across the top of the saver: black, 30 pixels high, the
+// whole width, its lime caption centred on that width.
+inline constexpr std::int32_t BannerHeight = 30;
+// Characters 32 pixels high: taller than the strip, so they are clipped.
+inline constexpr std::int32_t BannerFontHeight = 32;
+
+inline std::string BannerCaption() {
+  return "< < < " + std::string(app::MakerHost) + " > > >";
+}
 
 // The banner's blinks: each step is a one-shot timer counted from the
 // window's creation that shows or hides the strip.
@@ -32,4 +45,4 @@ constexpr bool BannerVisibleAt(std::uint32_t ms) {
   return visible;
 }
 
-}  // namespace mainfrm
+}  // namespace saver
