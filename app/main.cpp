@@ -3,6 +3,7 @@
 
 #include "app/command_line.h"
 #include "forms/application.h"
+#include "forms/com_apartment.h"
 #include "mainfrm/mainfrm.h"
 #include "settings/settings_form.h"
 
@@ -18,10 +19,13 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         application.CreateForm<mainfrm::TMainForm>();
         application.Run();
         break;
-      case app::TMode::Settings:
+      case app::TMode::Settings: {
+        // Its link asks the shell to open the home page.
+        const forms::TComApartment com;
         application.CreateForm<settings::TSettingsForm>();
         application.Run();
         break;
+      }
       case app::TMode::None:
         break;
     }

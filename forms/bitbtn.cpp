@@ -38,7 +38,9 @@ TWinControl::TCreateParams TBitBtn::CreateParams() const {
   TCreateParams params = TWinControl::CreateParams();
   params.ClassName = L"BUTTON";
   params.SystemClass = true;
-  params.Style |= WS_TABSTOP | BS_OWNERDRAW;
+  // A group of its own: the arrow keys never carry the focus from a radio
+  // group onto a button.
+  params.Style |= WS_TABSTOP | WS_GROUP | BS_OWNERDRAW;
   return params;
 }
 

@@ -326,23 +326,37 @@ void TWinControl::Click() {
 }
 
 void TWinControl::ScaleForDpi(int dpi) {
-  if (FLeft != CW_USEDEFAULT) {
-    FLeft = ScaleToDpi(FLeft, dpi);
+  if (!FDesign) {
+    FDesign = TDesign{FLeft, FTop, FWidth, FHeight, FClientWidth, FClientHeight, FFont.Height};
   }
-  if (FTop != CW_USEDEFAULT) {
-    FTop = ScaleToDpi(FTop, dpi);
-  }
-  FWidth = ScaleToDpi(FWidth, dpi);
-  FHeight = ScaleToDpi(FHeight, dpi);
-  if (FClientWidth >= 0) {
-    FClientWidth = ScaleToDpi(FClientWidth, dpi);
-    FClientHeight = ScaleToDpi(FClientHeight, dpi);
-  }
-  FFont.Height = ScaleToDpi(FFont.Height, dpi);
+  const TDesign& design = *FDesign;
+  // Unset values (the system's place, the window's own size) stay unset.
+  const auto scaled = [dpi](int value, int unset) {
+    return value == unset ? unset : ScaleToDpi(value, dpi);
+  };
+  FLeft = scaled(design.Left, CW_USEDEFAULT);
+  FTop = scaled(design.Top, CW_USEDEFAULT);
+  FWidth = ScaleToDpi(design.Width, dpi);
+  FHeight = ScaleToDpi(design.Height, dpi);
+  FClientWidth = scaled(design.ClientWidth, -1);
+  FClientHeight = scaled(design.ClientHeight, -1);
+  FFont.Height = ScaleToDpi(design.FontHeight, dpi);
+  FDpi = dpi;
   for (TWinControl* control : FControls) {
     control->ScaleForDpi(dpi);
   }
+  if (FHandle) {
+    // A form's own frame is the caller's to place (a DPI change suggests it).
+    if (FParent != nullptr) {
+      ::SetWindowPos(Handle(), nullptr, FLeft, FTop, FWidth, FHeight,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    DpiChanged();
+    Invalidate();
+  }
 }
+
+void TWinControl::DpiChanged() {}
 
 void TWinControl::Resize() {
   if (OnResize) {
@@ -380,8 +394,8 @@ void TWinControl::SetClientSize(int width, int height) {
   FClientHeight = height;
   if (FHandle) {
     RECT frame{0, 0, width, height};
-    ::AdjustWindowRectEx(&frame, ::GetWindowLongW(Handle(), GWL_STYLE), FALSE,
-                         ::GetWindowLongW(Handle(), GWL_EXSTYLE));
+    ::AdjustWindowRectExForDpi(&frame, ::GetWindowLongW(Handle(), GWL_STYLE), FALSE,
+                               ::GetWindowLongW(Handle(), GWL_EXSTYLE), FDpi);
     ::SetWindowPos(Handle(), nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }

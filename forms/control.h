@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,8 @@ class TWinControl {
 
   HWND Handle() const { return FHandle.get(); }
   bool HandleAllocated() const { return FHandle != nullptr; }
+  // Whether the window is on the screen (made and shown).
+  bool Showing() const { return FHandle && ::IsWindowVisible(Handle()); }
 
   // Design-time properties; changes after creation reach the window.
   void SetBounds(int left, int top, int width, int height);
@@ -51,10 +54,13 @@ class TWinControl {
   void SetFontColor(TColor color);
   void Invalidate();
 
-  // Lays the control out, and its controls, for `dpi` instead of 96 dots
-  // per inch: places, sizes and font heights in proportion. Before the
-  // window is made.
+  // Lays the control out, and its controls, for `dpi` dots per inch: places,
+  // sizes and font heights in proportion to the 96-DPI design values, which
+  // stay as they were, so the layout can follow the DPI again and again.
+  // With the windows made, they move and take their new fonts.
   void ScaleForDpi(int dpi);
+  // The DPI the control is laid out for.
+  int Dpi() const { return FDpi; }
 
   // The control a window belongs to; null for windows of no control.
   static TWinControl* FromHandle(HWND window);
@@ -106,6 +112,9 @@ class TWinControl {
   // The caption in the control's font and font colour, over what is there.
   void DrawCaption(HDC dc, UINT format);
   virtual void Resize();
+  // After ScaleForDpi with the window made: anything the control made from
+  // its font or size is made again.
+  virtual void DpiChanged();
   // A notification the control sent its parent (WM_COMMAND), and the
   // drawing an owner-drawn control asks for, handed back to the control.
   virtual void Notified(WORD code);
@@ -140,6 +149,14 @@ class TWinControl {
   std::vector<TTimer*> FTimers;
   WNDPROC FSystemProc = nullptr;
   bool FClicked = false;  // a left press that may become a click
+
+  // Places, sizes and font height as designed, at 96 DPI; kept from the
+  // first scaling on.
+  struct TDesign {
+    int Left, Top, Width, Height, ClientWidth, ClientHeight, FontHeight;
+  };
+  std::optional<TDesign> FDesign;
+  int FDpi = 96;
 };
 
 }  // namespace forms

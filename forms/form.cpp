@@ -25,8 +25,10 @@ TWinControl::TCreateParams TForm::CreateParams() const {
     params.ExStyle |= WS_EX_TOPMOST;
   }
   if (FClientWidth >= 0) {
+    // The frame for the DPI the form is laid out for, which may not be the
+    // system's (the scale changed without signing out, another monitor).
     RECT frame{0, 0, FClientWidth, FClientHeight};
-    ::AdjustWindowRectEx(&frame, params.Style, FALSE, params.ExStyle);
+    ::AdjustWindowRectExForDpi(&frame, params.Style, FALSE, params.ExStyle, Dpi());
     params.Width = frame.right - frame.left;
     params.Height = frame.bottom - frame.top;
   }
@@ -55,9 +57,7 @@ TCanvas& TForm::Canvas() {
 void TForm::Create(HWND owner) {
   FOwner = owner;
   if (FScaled) {
-    if (const int dpi = PrimaryMonitorDpi(); dpi != 96) {
-      ScaleForDpi(dpi);
-    }
+    ScaleForDpi(PrimaryMonitorDpi());
   }
   CreateHandle();
   try {
@@ -125,8 +125,35 @@ bool TForm::IsDialogMessage(MSG& message) {
 }
 
 LRESULT TForm::DefaultHandler(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_DESTROY && Application().MainForm() == this) {
-    ::PostQuitMessage(0);
+  switch (message) {
+    case WM_DESTROY:
+      if (Application().MainForm() == this) {
+        ::PostQuitMessage(0);
+      }
+      break;
+    case WM_ACTIVATEAPP:
+      // Windows of this thread (an error box) are no other program.
+      if (wParam == FALSE && OnAppDeactivate) {
+        OnAppDeactivate();
+      }
+      break;
+    case WM_DISPLAYCHANGE:
+      if (OnDisplayChange) {
+        OnDisplayChange();
+      }
+      break;
+    case WM_DPICHANGED:
+      // A scaled form follows its monitor's DPI: the layout from the design
+      // values, the frame where the system suggests.
+      if (FScaled) {
+        ScaleForDpi(HIWORD(wParam));
+        const RECT& suggested = *reinterpret_cast<const RECT*>(lParam);
+        ::SetWindowPos(Handle(), nullptr, suggested.left, suggested.top,
+                       suggested.right - suggested.left, suggested.bottom - suggested.top,
+                       SWP_NOZORDER | SWP_NOACTIVATE);
+        return 0;
+      }
+      break;
   }
   return TWinControl::DefaultHandler(message, wParam, lParam);
 }

@@ -30,7 +30,7 @@ class TForm : public TWinControl {
   void SetFormStyle(TFormStyle style) { FFormStyle = style; }
   void SetPosition(TPosition position) { FPosition = position; }
   // Laid out at 96 dots per inch and scaled, when it is made, to the DPI of
-  // the primary monitor.
+  // the primary monitor; later to the DPI of the monitor it is moved to.
   void SetScaled(bool scaled) { FScaled = scaled; }
   void SetFont(const TFont& font) override;
 
@@ -51,6 +51,10 @@ class TForm : public TWinControl {
 
   TNotifyEvent OnCreate;
   TNotifyEvent OnPaint;
+  // Another program's window became the active one.
+  TNotifyEvent OnAppDeactivate;
+  // Monitors came, went, or changed their size or place.
+  TNotifyEvent OnDisplayChange;
 
  protected:
   TCreateParams CreateParams() const override;

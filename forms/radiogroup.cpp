@@ -1,5 +1,7 @@
 #include "forms/radiogroup.h"
 
+#include <utility>
+
 namespace forms {
 
 TWinControl::TCreateParams TRadioGroup::CreateParams() const {
@@ -20,24 +22,37 @@ int TRadioGroup::TextHeight() const {
 }
 
 void TRadioGroup::CreatedHandle() {
-  FButtonFont = CreateFontHandle(FFont);
+  FButtons.clear();
+  for (std::size_t i = 0; i < FItems.size(); ++i) {
+    // The first button opens the group; the control after the group closes it.
+    FButtons.emplace_back(
+        ::CreateWindowExW(0, L"BUTTON", FItems[i].c_str(),
+                          WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON | (i == 0 ? WS_GROUP : 0), 0,
+                          0, 0, 0, Handle(), nullptr, ::GetModuleHandleW(nullptr), nullptr));
+  }
+  LayOutButtons();
+  UpdateButtons();
+}
+
+void TRadioGroup::DpiChanged() {
+  LayOutButtons();
+}
+
+void TRadioGroup::LayOutButtons() {
+  // The old font goes once no button uses it.
+  const unique_hfont oldFont = std::exchange(FButtonFont, CreateFontHandle(FFont));
   // One column: the frame's inner height shared out, the spare pixel on top.
-  const int count = static_cast<int>(FItems.size());
+  const int count = static_cast<int>(FButtons.size());
   const int textHeight = TextHeight();
   const int inner = Height() - textHeight - 5;
   const int buttonHeight = count > 0 ? inner / count : 0;
   const int topMargin = textHeight + 1 + (count > 0 ? inner % count / 2 : 0);
-  FButtons.clear();
   for (int i = 0; i < count; ++i) {
-    HWND button =
-        ::CreateWindowExW(0, L"BUTTON", FItems[i].c_str(),
-                          WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON | (i == 0 ? WS_GROUP : 0), 4,
-                          topMargin + i * buttonHeight, Width() - 10, buttonHeight, Handle(),
-                          nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    HWND button = FButtons[i].get();
     ::SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(FButtonFont.get()), FALSE);
-    FButtons.emplace_back(button);
+    ::SetWindowPos(button, nullptr, 4, topMargin + i * buttonHeight, Width() - 10, buttonHeight,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
   }
-  UpdateButtons();
 }
 
 void TRadioGroup::SetItemIndex(int index) {

@@ -23,11 +23,14 @@ class TRadioGroup final : public TWinControl {
  protected:
   TCreateParams CreateParams() const override;
   void CreatedHandle() override;
+  void DpiChanged() override;
   LRESULT DefaultHandler(UINT message, WPARAM wParam, LPARAM lParam) override;
   void Paint(HDC dc) override;
 
  private:
   int TextHeight() const;
+  // The buttons' font, places and sizes, from the group's font and size.
+  void LayOutButtons();
   void UpdateButtons();
 
   std::vector<std::wstring> FItems;

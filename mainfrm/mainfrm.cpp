@@ -38,6 +38,8 @@ TMainForm::TMainForm() : TForm(L"TMainForm") {
   OnMouseMove = [this](forms::TShiftState shift, int x, int y) { FormMouseMove(shift, x, y); };
   OnPaint = [this] { FormPaint(); };
   OnResize = [this] { FormResize(); };
+  OnAppDeactivate = [this] { FormAppDeactivate(); };
+  OnDisplayChange = [this] { FormDisplayChange(); };
 
   tmTimer.SetEnabled(false);
   tmTimer.SetInterval(TickMs);
@@ -47,7 +49,8 @@ TMainForm::TMainForm() : TForm(L"TMainForm") {
   Panel1.SetBounds(0, 0, 527, saver::BannerHeight);
   Panel1.SetColor(forms::clBlack);
   Panel1.SetCaption(forms::Widen(saver::BannerCaption()));
-  Panel1.SetFont({L"MS Sans Serif", forms::DefaultCharSet, -saver::BannerFontHeight, forms::clLime, 0});
+  Panel1.SetFont(
+      {L"MS Sans Serif", forms::DefaultCharSet, -saver::BannerFontHeight, forms::clLime, 0});
   Panel1.SetVisible(true);
 
   forms::TTimer* banner[] = {&Timer2, &Timer3, &Timer4, &Timer5, &Timer6};
@@ -74,20 +77,23 @@ void TMainForm::InitSaver() {
   // Bound before the bounds change below: its resize already draws.
   FDrawCanvas = &Canvas();
   FRain.SetDrawCanvas(FDrawCanvas);
+  CoverMonitors();
 
+  tmTimer.SetInterval(TickMs);
+  tmTimer.SetEnabled(true);
+  forms::Application().SetCursor(forms::crNone);
+}
+
+void TMainForm::CoverMonitors() {
   std::vector<rain::TRect> monitors;
   for (const forms::TMonitor& monitor : forms::Monitors()) {
     monitors.push_back(monitor.BoundsRect);
   }
   const rain::TRect r = CoveringRect(monitors);
-  // Raises a resize while the stored area is still 0 x 0.
+  // Raises a resize while the stored area is still the old one (at set-up 0 x 0).
   SetBounds(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
   FRain.SetArea(Width(), Height());
   FRain.ResetGrid(Width(), Height());
-
-  tmTimer.SetInterval(TickMs);
-  tmTimer.SetEnabled(true);
-  forms::Application().SetCursor(forms::crNone);
 }
 
 void TMainForm::FormResize() {
@@ -115,6 +121,25 @@ void TMainForm::FormMouseDown(forms::TMouseButton, forms::TShiftState, int, int)
 void TMainForm::FormMouseMove(forms::TShiftState, int X, int Y) {
   if (FMouseStart.MovedAway(X, Y)) {
     Close();
+  }
+}
+
+// Another program took the foreground: the user's next key would go to it,
+// not to the saver, which would then never end. The system's own screen
+// savers end here too.
+void TMainForm::FormAppDeactivate() {
+  // Before the window shows, an error box of set-up may have handed the
+  // foreground on as it closed; the window takes it when it shows.
+  if (Showing()) {
+    Close();
+  }
+}
+
+// A monitor came or went: cover the new layout, or the desktop shows there.
+void TMainForm::FormDisplayChange() {
+  // Not after a failed set-up, which left the window at its design size.
+  if (FDrawCanvas != nullptr) {
+    CoverMonitors();
   }
 }
 

@@ -34,6 +34,8 @@ class TMainForm final : public forms::TForm {
   void FormKeyDown(forms::TKey& Key, forms::TShiftState Shift);
   void FormMouseDown(forms::TMouseButton Button, forms::TShiftState Shift, int X, int Y);
   void FormMouseMove(forms::TShiftState Shift, int X, int Y);
+  void FormAppDeactivate();
+  void FormDisplayChange();
   void tmTimerTimer();
   void Timer2Timer();
   void Timer3Timer();
@@ -43,6 +45,9 @@ class TMainForm final : public forms::TForm {
 
  private:
   void InitSaver();
+  // Takes the rectangle that covers every monitor, stores it as the rain's
+  // area and builds a new grid on it.
+  void CoverMonitors();
   // One blink of the banner: the strip as step `index` says, and that
   // step's timer stops, so each fires once.
   void BannerStep(forms::TTimer& timer, std::size_t index);

@@ -17,7 +17,7 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 
 # Bump when the preparation below changes, so cached prefixes are rebuilt.
-WINE_PREFIX_RECIPE=1
+WINE_PREFIX_RECIPE=2
 
 WINE_LOG="$LOG_DIR/wine.log"
 
@@ -165,6 +165,12 @@ _boot_prefix() {
   # Debian's Wine does not load the fonts of fonts-wine from where the
   # package puts them (Tahoma would fall back to Liberation Sans).
   cp /usr/share/wine/fonts/* "$prefix/drive_c/windows/Fonts/"
+  # MS Sans Serif comes twice: bitmap files with sizes up to 17 pixels, and
+  # ms_sans_serif.ttf with outlines. Given the bitmap files, Wine blows their
+  # largest size up for the banner's 32 pixels (small letters, wide apart),
+  # where Windows has a size of that height. Without them the name reaches
+  # the outlines, drawn at the size asked for.
+  rm -f "$prefix"/drive_c/windows/Fonts/{sserif,ssee,ssef}*.fon
 
   # Without a window manager, closing a captioned window otherwise waits 2 s.
   _wine_in "$prefix" wine reg add 'HKCU\Software\Wine\X11 Driver' \

@@ -46,6 +46,7 @@ class TScreenShot {
 
   // The pixel at screen coordinates (x, y) as 0x00RRGGBB.
   std::uint32_t At(int x, int y) const;
+  bool SamePixels(const TScreenShot& other) const { return FPixels == other.FPixels; }
 
  private:
   RECT FArea;

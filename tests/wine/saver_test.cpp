@@ -9,6 +9,7 @@
 #include <numeric>
 #include <string>
 
+#include "forms/handles.h"
 #include "program_driver.h"
 #include "wine_test_support.h"
 
@@ -144,6 +145,58 @@ TEST_F(SaverTest, AtHighDpiCoversInRealPixelsWithTheSameCells) {
   EXPECT_EQ(saver.WaitForExit(5000), 0u);
 }
 
+// The rain's pace: one step every 50 ms. A band of rows across the screen
+// changes on every step (some drop paints there every time), so the gaps
+// between its changes are the steps' intervals; a missed reading shows as a
+// double gap and leaves the median alone.
+TEST_F(SaverTest, RainStepsTwentyTimesASecond) {
+  TVimbProcess saver;
+  ASSERT_NE(saver.WaitForWindow(), nullptr);
+  Pause(500);
+  const RECT band{0, 320, 1920, 320 + 8 * 16};
+  std::vector<double> changes;
+  TScreenShot last(band);
+  const double start = saver.ElapsedMs();
+  while (saver.ElapsedMs() < start + 3000) {
+    TScreenShot now(band);
+    if (!now.SamePixels(last)) {
+      changes.push_back(saver.ElapsedMs());
+      last = std::move(now);
+    }
+  }
+  ASSERT_GT(changes.size(), 30u);
+  std::vector<double> gaps;
+  for (std::size_t i = 1; i < changes.size(); ++i) {
+    gaps.push_back(changes[i] - changes[i - 1]);
+  }
+  std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
+  EXPECT_NEAR(gaps[gaps.size() / 2], 50, 8);
+  // Never faster: at most one step every 50 ms over the three seconds.
+  EXPECT_LE(changes.size(), 3000 / 50 + 2u);
+
+  PressKey(VK_SPACE);
+  EXPECT_EQ(saver.WaitForExit(5000), 0u);
+}
+
+// Losing the foreground ends the saver: another program's window (a
+// reminder, a chat window) that comes to the front would otherwise take the
+// key meant to wake the screen, and the saver would stay.
+TEST_F(SaverTest, EndsWhenAnotherProgramTakesTheForeground) {
+  TVimbProcess saver;
+  HWND window = saver.WaitForWindow();
+  ASSERT_NE(window, nullptr);
+  Pause(500);
+  ASSERT_EQ(::GetForegroundWindow(), window);
+
+  forms::unique_hwnd reminder(::CreateWindowExW(0, L"STATIC", L"Reminder",
+                                                WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300,
+                                                200, nullptr, nullptr, nullptr, nullptr));
+  ASSERT_NE(reminder, nullptr);
+  ::SetForegroundWindow(reminder.get());
+  Pause(100);
+  EXPECT_EQ(saver.WaitForExit(5000), 0u);
+}
+
 // Input while the banner is still up (its first three seconds). The pointer
 // starts over the banner, where it records no position.
 struct TInputCase {
@@ -251,6 +304,8 @@ struct TBannerSeen {
   int Lime = 0;
   int MinX = INT_MAX;
   int MaxX = INT_MIN;
+  int MinY = INT_MAX;
+  int MaxY = INT_MIN;
   bool Shows() const { return Lime > 100; }
 };
 
@@ -263,6 +318,8 @@ TBannerSeen LookAtBanner(const RECT& window) {
         ++seen.Lime;
         seen.MinX = std::min(seen.MinX, x);
         seen.MaxX = std::max(seen.MaxX, x);
+        seen.MinY = std::min(seen.MinY, y);
+        seen.MaxY = std::max(seen.MaxY, y);
       }
     }
   }
@@ -283,7 +340,14 @@ TEST_F(SaverTest, BannerShowsCentredThenBlinksTwiceAndGoesAfterFourSeconds) {
     first = LookAtBanner(rect);
   }
   ASSERT_TRUE(first.Shows());
-  EXPECT_NEAR((first.MinX + first.MaxX) / 2.0, 960, 12);
+  // Once painted: letters 32 pixels high fill the strip from top to bottom,
+  // and the caption is as wide as such letters make it.
+  Pause(300);
+  const TBannerSeen painted = LookAtBanner(rect);
+  EXPECT_NEAR((painted.MinX + painted.MaxX) / 2.0, 960, 12);
+  EXPECT_LE(painted.MinY, 4);
+  EXPECT_EQ(painted.MaxY, BannerHeight - 1);
+  EXPECT_GT(painted.MaxX - painted.MinX, 500) << painted.MinX << " to " << painted.MaxX;
   // The text is clipped at the strip's lower edge.
   const TScreenShot below({0, BannerHeight, 1920, BannerHeight + 20});
   for (int y = BannerHeight; y < BannerHeight + 20; ++y) {
@@ -372,9 +436,13 @@ class TDigitReader {
     ::DeleteDC(dc);
   }
 
-  // The digit in cell (col, row), or -1 when the cell shows none clearly
-  // (blank, too dim to tell, or no digit's shape).
-  int Read(const TScreenShot& shot, int col, int row) const {
+  // What cell (col, row) shows: bright enough to tell or not, and the digit
+  // whose shape it has (-1 for none).
+  struct TCell {
+    bool Bright = false;
+    int Digit = -1;
+  };
+  TCell Read(const TScreenShot& shot, int col, int row) const {
     int brightest = 0;
     for (int y = 0; y < 16; ++y) {
       for (int x = 0; x < 12; ++x) {
@@ -382,7 +450,7 @@ class TDigitReader {
       }
     }
     if (brightest < 90) {
-      return -1;
+      return {};
     }
     int best = -1;
     int bestMisses = INT_MAX;
@@ -397,7 +465,7 @@ class TDigitReader {
         bestMisses = misses;
       }
     }
-    return bestMisses <= 2 ? best : -1;
+    return {true, bestMisses <= 2 ? best : -1};
   }
 
  private:
@@ -421,18 +489,28 @@ TEST_P(SaverGlyphTest, DrawsTheStoredGlyphSet) {
   ASSERT_NE(saver.WaitForWindow(), nullptr);
   const TDigitReader reader;
   int seen[10] = {};
+  int bright = 0;
+  int shapeless = 0;
   for (int frame = 0; frame < 5; ++frame) {
     Pause(500);
     const TScreenShot shot = TScreenShot::VirtualScreen();
     // Rows clear of the banner, down to the last whole row.
     for (int row = 2; row < 1080 / 16; ++row) {
       for (int col = 0; col < 1920 / 12; ++col) {
-        if (const int digit = reader.Read(shot, col, row); digit >= 0) {
-          ++seen[digit];
+        const TDigitReader::TCell cell = reader.Read(shot, col, row);
+        bright += cell.Bright;
+        if (cell.Digit >= 0) {
+          ++seen[cell.Digit];
+        } else {
+          shapeless += cell.Bright;
         }
       }
     }
   }
+  // A cell drawn again shows only its last glyph: each draw paints its black
+  // box first, so no earlier glyph shows through (two digits over each other
+  // have no digit's shape).
+  EXPECT_LT(shapeless, bright / 100) << shapeless << " of " << bright << " bright cells";
   // Plenty of cells read clearly, and 0 and 1 among them in every set.
   EXPECT_GT(std::accumulate(seen, seen + 10, 0), 500);
   EXPECT_GT(seen[0], 50);
