@@ -243,6 +243,41 @@ TEST_F(SettingsDialogTest, IsASizeableDialogOwnedByTheTaskBarWindow) {
   EXPECT_EQ(program.WaitForExit(5000), 0u);
 }
 
+// The window of another program's thread that has the keyboard focus.
+HWND FocusOf(HWND window) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  ::GetGUIThreadInfo(::GetWindowThreadProcessId(window, nullptr), &info);
+  return info.hwndFocus;
+}
+
+// The arrow keys move the choice within the radio group and never carry the
+// focus out of it onto the buttons.
+TEST_F(SettingsDialogTest, ArrowKeysKeepTheFocusAndTheChoiceInTheGroup) {
+  TVimbProcess program(L"/c");
+  HWND dialog = program.WaitForWindow(DialogClass, DialogCaption);
+  ASSERT_NE(dialog, nullptr);
+  Pause(200);
+  const std::vector<HWND> items = RadioButtons(dialog);
+  ASSERT_EQ(items.size(), 2u);
+  // The group ends with its last item: the dialog's walk through it wraps
+  // around there, both ways.
+  EXPECT_EQ(::GetNextDlgGroupItem(dialog, items[1], FALSE), items[0]);
+  EXPECT_EQ(::GetNextDlgGroupItem(dialog, items[0], TRUE), items[1]);
+
+  for (const WORD key : {VK_DOWN, VK_DOWN, VK_RIGHT, VK_UP, VK_UP, VK_LEFT}) {
+    PressKey(key);
+    Pause(100);
+    const HWND focus = FocusOf(dialog);
+    const int checked = CheckedItem(dialog);
+    ASSERT_TRUE(checked == 0 || checked == 1) << key;
+    EXPECT_EQ(focus, items[checked]) << key;
+  }
+  // The choice the keys left is the one OK stores.
+  PressKey(VK_RETURN);
+  EXPECT_EQ(program.WaitForExit(5000), 0u);
+}
+
 // Where everything lies at a DPI setting: laid out at 96 DPI, in proportion
 // at others (rounded half away from zero).
 struct TLayoutCase {
