@@ -5,7 +5,7 @@
 // with the sanitizers (native-asan), it shows the engine free of memory and
 // undefined-behaviour faults over a long screen-saver session.
 //
-// Not part of the default test run: ctest -L soak (see README).
+// Not part of the default test run: ctest -L soak (see TESTING.md).
 #include <gtest/gtest.h>
 
 #include <chrono>

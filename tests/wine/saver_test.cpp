@@ -372,9 +372,11 @@ TEST_F(SaverTest, BannerShowsCentredThenBlinksTwiceAndGoesAfterFourSeconds) {
   for (std::size_t i = 0; i < 5; ++i) {
     EXPECT_EQ(changes[i].second, states[i]) << i;
   }
-  // Timers count from the window's creation, a little before it was found.
-  EXPECT_GT(changes[0].first, 2500);
+  // Timers count from the window's creation: after the program started,
+  // a little before the window was found.
+  EXPECT_GE(changes[0].first + found, 2990);
   EXPECT_LT(changes[0].first, 3150);
+  EXPECT_GT(changes[0].first, 2800);
   const double gaps[] = {200, 300, 200, 300};
   for (std::size_t i = 0; i < 4; ++i) {
     EXPECT_NEAR(changes[i + 1].first - changes[i].first, gaps[i], 80) << i;
