@@ -8,26 +8,17 @@
 #include <initializer_list>
 #include <vector>
 
+#include "dialog_layout.h"
 #include "settings/settings_form.h"
 #include "wine_test_support.h"
 
 namespace {
 
-// Where everything lies when the dialog is laid out for a DPI.
-struct TLayout {
-  SIZE Client;
-  int LabelHeight;
-  RECT Group;
-  RECT Ok;
-  RECT Cancel;
-  int FontHeight;
-};
-
-const TLayout At96{{201, 140}, 13, {8, 19, 193, 100}, {8, 106, 98, 131}, {103, 106, 193, 131}, -11};
-const TLayout At144{{302, 210},           20, {12, 29, 290, 151}, {12, 159, 147, 197},
-                    {155, 159, 290, 197}, -17};
-const TLayout At192{{402, 280},           26, {16, 38, 386, 200}, {16, 212, 196, 262},
-                    {206, 212, 386, 262}, -22};
+using wine_testing::DialogAt144;
+using wine_testing::DialogAt192;
+using wine_testing::DialogAt96;
+using wine_testing::PlaceIn;
+using TLayout = wine_testing::TDialogLayout;
 
 struct TDpiStep {
   UINT Dpi;
@@ -39,14 +30,6 @@ struct TDpiCase {
   std::vector<TDpiStep> Steps;  // from 96 DPI, one change after another
   friend void PrintTo(const TDpiCase& c, std::ostream* os) { *os << c.Name; }
 };
-
-// The window's rectangle in its parent's client pixels.
-RECT PlaceIn(HWND parent, HWND window) {
-  RECT rect;
-  ::GetWindowRect(window, &rect);
-  ::MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&rect), 2);
-  return rect;
-}
 
 bool Inside(const RECT& inner, const RECT& outer) {
   return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
@@ -127,12 +110,12 @@ TEST_P(DialogDpiTest, TakesTheSuggestedFrameAndLaysOutForTheNewDpi) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Changes, DialogDpiTest,
-                         ::testing::Values(TDpiCase{"From96To144", {{144, &At144}}},
-                                           TDpiCase{"From144To96", {{144, &At144}, {96, &At96}}},
-                                           TDpiCase{"From96To192", {{192, &At192}}},
-                                           TDpiCase{"From192To144",
-                                                    {{192, &At192}, {144, &At144}}}),
-                         [](const auto& info) { return info.param.Name; });
+INSTANTIATE_TEST_SUITE_P(
+    Changes, DialogDpiTest,
+    ::testing::Values(TDpiCase{"From96To144", {{144, &DialogAt144}}},
+                      TDpiCase{"From144To96", {{144, &DialogAt144}, {96, &DialogAt96}}},
+                      TDpiCase{"From96To192", {{192, &DialogAt192}}},
+                      TDpiCase{"From192To144", {{192, &DialogAt192}, {144, &DialogAt144}}}),
+    [](const auto& info) { return info.param.Name; });
 
 }  // namespace

@@ -126,6 +126,11 @@ TScreenShot::TScreenShot(const RECT& area) : FArea(area) {
   ::ReleaseDC(nullptr, screen);
 }
 
+std::uint32_t ButtonFacePixel() {
+  const COLORREF face = ::GetSysColor(COLOR_BTNFACE);
+  return GetRValue(face) << 16 | GetGValue(face) << 8 | GetBValue(face);
+}
+
 TScreenShot TScreenShot::VirtualScreen() {
   return TScreenShot(VirtualScreenRect());
 }

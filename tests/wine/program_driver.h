@@ -65,6 +65,9 @@ constexpr int BlueOf(std::uint32_t p) {
 constexpr bool IsLime(std::uint32_t p) {
   return p == 0x00FF00;
 }
+// The system's button-face colour as a screen pixel: what a window of the
+// program shows where nothing has painted over its background.
+std::uint32_t ButtonFacePixel();
 
 RECT VirtualScreenRect();
 

@@ -561,8 +561,7 @@ TEST_F(SaverTest, SettingOfTheWrongKindShowsTheErrorThenStillRuns) {
   Pause(500);
   // Below the banner, only the window's button-face background.
   const TScreenShot shot(rect);
-  const COLORREF face = ::GetSysColor(COLOR_BTNFACE);
-  const std::uint32_t facePixel = GetRValue(face) << 16 | GetGValue(face) << 8 | GetBValue(face);
+  const std::uint32_t facePixel = ButtonFacePixel();
   EXPECT_EQ(shot.At(rect.left + 260, rect.top + 150), facePixel);
   EXPECT_EQ(shot.At(rect.right - 1, rect.bottom - 1), facePixel);
   EXPECT_TRUE(PointerShowing());

@@ -33,8 +33,7 @@ TEST(SaverTwoMonitorTest, CoversBothMonitorsRainsOnBothAndCentresTheBanner) {
   long left = 0;
   long right = 0;
   long unpainted = 0;
-  const COLORREF face = ::GetSysColor(COLOR_BTNFACE);
-  const std::uint32_t facePixel = GetRValue(face) << 16 | GetGValue(face) << 8 | GetBValue(face);
+  const std::uint32_t facePixel = ButtonFacePixel();
   for (int y = 30; y < 1024; ++y) {
     for (int x = -1280; x < 1920; ++x) {
       const std::uint32_t p = shot.At(x, y);
@@ -139,8 +138,7 @@ TEST_F(SaverDisplayChangeTest, CoversTheNewLayoutAndRainsOnAllOfIt) {
 
   Pause(1500);
   const TScreenShot shot = TScreenShot::VirtualScreen();
-  const COLORREF face = ::GetSysColor(COLOR_BTNFACE);
-  const std::uint32_t facePixel = GetRValue(face) << 16 | GetGValue(face) << 8 | GetBValue(face);
+  const std::uint32_t facePixel = ButtonFacePixel();
   long newStrip = 0;   // left of where the old layout began
   long rightmost = 0;  // the primary's last 640 pixels
   long unpainted = 0;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "dialog_layout.h"
 #include "forms/handles.h"
 #include "program_driver.h"
 #include "wine_test_support.h"
@@ -92,14 +93,6 @@ HWND Label(HWND dialog) {
 
 bool SameRect(const RECT& a, const RECT& b) {
   return ::EqualRect(&a, &b) != FALSE;
-}
-
-// The window's rectangle in its parent's client pixels.
-RECT PlaceIn(HWND parent, HWND window) {
-  RECT rect;
-  ::GetWindowRect(window, &rect);
-  ::MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&rect), 2);
-  return rect;
 }
 
 void ClickAt(POINT at, DWORD down = MOUSEEVENTF_LEFTDOWN, DWORD up = MOUSEEVENTF_LEFTUP) {
@@ -279,16 +272,11 @@ TEST_F(SettingsDialogTest, ArrowKeysKeepTheFocusAndTheChoiceInTheGroup) {
 }
 
 // Where everything lies at a DPI setting: laid out at 96 DPI, in proportion
-// at others (rounded half away from zero).
+// at others.
 struct TLayoutCase {
   const char* Name;
   DWORD Dpi;
-  SIZE Client;
-  int LabelHeight;
-  RECT Group;
-  RECT Ok;
-  RECT Cancel;
-  int FontHeight;
+  const TDialogLayout* Layout;
   friend void PrintTo(const TLayoutCase& c, std::ostream* os) { *os << c.Name; }
 };
 
@@ -296,8 +284,8 @@ class DialogLayoutTest : public SettingsDialogTest,
                          public ::testing::WithParamInterface<TLayoutCase> {};
 
 TEST_P(DialogLayoutTest, LaysOutEverythingForTheDpiAndCentresTheFrame) {
-  const TLayoutCase& c = GetParam();
-  SetLogPixels(c.Dpi);
+  SetLogPixels(GetParam().Dpi);
+  const TDialogLayout& c = *GetParam().Layout;
   TVimbProcess program(L"/c");
   HWND dialog = program.WaitForWindow(DialogClass, DialogCaption);
   ASSERT_NE(dialog, nullptr);
@@ -326,22 +314,8 @@ TEST_P(DialogLayoutTest, LaysOutEverythingForTheDpiAndCentresTheFrame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Dpi, DialogLayoutTest,
-                         ::testing::Values(TLayoutCase{"At96",
-                                                       96,
-                                                       {201, 140},
-                                                       13,
-                                                       {8, 19, 193, 100},
-                                                       {8, 106, 98, 131},
-                                                       {103, 106, 193, 131},
-                                                       -11},
-                                           TLayoutCase{"At144",
-                                                       144,
-                                                       {302, 210},
-                                                       20,
-                                                       {12, 29, 290, 151},
-                                                       {12, 159, 147, 197},
-                                                       {155, 159, 290, 197},
-                                                       -17}),
+                         ::testing::Values(TLayoutCase{"At96", 96, &DialogAt96},
+                                           TLayoutCase{"At144", 144, &DialogAt144}),
                          [](const auto& info) { return info.param.Name; });
 
 struct TPreselectCase {
