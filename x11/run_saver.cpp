@@ -16,6 +16,8 @@ int RunSaver(const saver::TOptions& options) {
   const TClock::time_point start = TClock::now();
   // Signals first: one that comes during set-up still ends the run at once.
   const TSignalPipe signals;
+  // Before the display: ends after it, when Xft has let go of every font.
+  const TFontconfigSession fontconfig;
   const TDisplayHandle display(
       XOpenDisplay(options.DisplayName.empty() ? nullptr : options.DisplayName.c_str()));
   if (!display) {
