@@ -13,7 +13,6 @@
 namespace x11 {
 
 int RunSaver(const saver::TOptions& options) {
-  const TClock::time_point start = TClock::now();
   // Signals first: one that comes during set-up still ends the run at once.
   const TSignalPipe signals;
   // Before the display: ends after it, when Xft has let go of every font.
@@ -31,8 +30,7 @@ int RunSaver(const saver::TOptions& options) {
   TErrorTrap trap(display.get());
   const TTargetWindow window(display.get(), options, trap);
   // Holds the engine's fixed drop table: too big for the stack.
-  const auto saver =
-      std::make_unique<TSaverWindow>(display.get(), window.Target(), options.Glyphs, start);
+  const auto saver = std::make_unique<TSaverWindow>(display.get(), window.Target(), options.Glyphs);
   TEventLoop loop(display.get(), window, trap, signals);
   loop.Run(*saver);
   return 0;

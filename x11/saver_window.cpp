@@ -16,21 +16,24 @@ constexpr std::chrono::milliseconds Tick{saver::TickMs};
 }  // namespace
 
 TSaverWindow::TSaverWindow(Display* display, const TDrawTarget& target,
-                           settings::TGlyphChoice glyphs, TClock::time_point start)
+                           settings::TGlyphChoice glyphs)
     : FRandom(rain::TRandomGenerator::ClockSeed()),
       FRain(FRandom),
       FSurface(display, target, saver::RainFontFace),
       FBanner(display, target),
       FWidth(target.Width),
-      FHeight(target.Height),
-      FStart(start),
-      FNextTick(start + Tick) {
+      FHeight(target.Height) {
   FRain.SetGlyphSet(settings::GlyphSetFor(glyphs));
   FRain.SetTickCount(0);
   FRain.SetDrawCanvas(&FSurface);
   FRain.SetArea(FWidth, FHeight);
   FRain.ResetGrid(FWidth, FHeight);
   ShowBanner(true);
+  // The banner's blinks and the ticks count from here, the strip's first
+  // showing, as the saver window's timers count from its creation: what the
+  // fonts and the glyphs took to load does not shorten the strip's time.
+  FStart = TClock::now();
+  FNextTick = FStart + Tick;
 }
 
 void TSaverWindow::ShowBanner(bool visible) {

@@ -20,8 +20,7 @@ namespace x11 {
 // window is exposed.
 class TSaverWindow final : public IWindowEvents {
  public:
-  TSaverWindow(Display* display, const TDrawTarget& target, settings::TGlyphChoice glyphs,
-               TClock::time_point start);
+  TSaverWindow(Display* display, const TDrawTarget& target, settings::TGlyphChoice glyphs);
 
   void Exposed(const rain::TRect& area) override;
   void Resized(int width, int height) override;

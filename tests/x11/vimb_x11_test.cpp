@@ -175,9 +175,12 @@ TEST_F(PictureTest, BannerBlinksOnTheSaversSchedule) {
   for (std::size_t i = 0; i < changes.size(); ++i) {
     EXPECT_EQ(changes[i].first, i % 2 == 0) << "change " << i;
   }
-  // Hidden at 3.0 s after the start (which includes starting the process).
-  EXPECT_GT(changes[1].second, 2950);
-  EXPECT_LT(changes[1].second, 3400);
+  // Hidden 3.0 s after the strip's first showing.
+  const double firstHidden = changes[1].second - changes[0].second;
+  EXPECT_GT(firstHidden, 2950);
+  EXPECT_LT(firstHidden, 3060);
+  std::printf("strip shown %.0f ms after the process start, hidden %.0f ms later\n",
+              changes[0].second, firstHidden);
   // Then shown at 3.2, hidden at 3.5, shown at 3.7 and hidden for good at 4.0.
   const double steps[] = {200, 300, 200, 300};
   for (int i = 0; i < 4; ++i) {
