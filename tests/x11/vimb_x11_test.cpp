@@ -424,10 +424,7 @@ TEST_P(SignalTest, EndsAtOnceWithStatusZero) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, SignalTest, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
-                         [](const auto& info) {
-                           return std::string(strsignal(info.param)).substr(0, 4) +
-                                  std::to_string(info.param);
-                         });
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
 TEST(DestroyTest, TheWindowsEndEndsItWithStatusZero) {
   TXServer x(320, 240);
