@@ -25,6 +25,15 @@ using TClock = std::chrono::steady_clock;
 constexpr int CellW = 12;
 constexpr int CellH = 16;
 constexpr int BannerH = 30;
+// Test cases show as their names (gtest would print their bytes).
+template <typename TCase>
+requires requires(const TCase& c) {
+  std::string_view(c.Name);
+}
+void PrintTo(const TCase& c, std::ostream* os) {
+  *os << c.Name;
+}
+
 // How soon an ending must end the program.
 constexpr auto EndsWithin = 1000ms;
 
@@ -259,9 +268,6 @@ struct TGlyphCase {
   std::vector<std::string> Args;
   int Digits;
 };
-void PrintTo(const TGlyphCase& c, std::ostream* os) {
-  *os << c.Name;
-}
 
 class GlyphTest : public ::testing::TestWithParam<TGlyphCase> {
  protected:
@@ -322,9 +328,6 @@ struct TTargetCase {
   const char* Name;
   TNaming Naming;
 };
-void PrintTo(const TTargetCase& c, std::ostream* os) {
-  *os << c.Name;
-}
 
 class TargetTest : public ::testing::TestWithParam<TTargetCase> {
  protected:
@@ -478,9 +481,6 @@ struct TOwnEndCase {
   const char* Name;
   const char* Key;  // for xdotool; null: the close button
 };
-void PrintTo(const TOwnEndCase& c, std::ostream* os) {
-  *os << c.Name;
-}
 
 class OwnWindowTest : public ::testing::TestWithParam<TOwnEndCase> {};
 
@@ -546,9 +546,6 @@ struct TBadInputCase {
   const char* Stdout;  // how stdout starts
   const char* Stderr;  // how stderr starts
 };
-void PrintTo(const TBadInputCase& c, std::ostream* os) {
-  *os << c.Name;
-}
 
 class BadInputTest : public ::testing::TestWithParam<TBadInputCase> {};
 
