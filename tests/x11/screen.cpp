@@ -3,6 +3,7 @@
 #include <X11/Xutil.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 namespace x11test {
@@ -13,9 +14,17 @@ TShot::TShot(Display* display, Window window, int x, int y, int width, int heigh
   if (image == nullptr) {
     throw std::runtime_error("XGetImage failed");
   }
+  // 32-bit pixels (depth 24) are read straight from the rows: XGetPixel
+  // would make reading a whole screen take tens of milliseconds.
+  const bool direct = image->bits_per_pixel == 32 && image->byte_order == LSBFirst;
   for (int j = 0; j < height; ++j) {
+    const char* row = image->data + static_cast<std::size_t>(j) * image->bytes_per_line;
     for (int i = 0; i < width; ++i) {
-      const unsigned long pixel = XGetPixel(image, i, j);
+      std::uint32_t word = 0;
+      if (direct) {
+        std::memcpy(&word, row + 4 * i, sizeof word);
+      }
+      const unsigned long pixel = direct ? word : XGetPixel(image, i, j);
       FPixels[static_cast<std::size_t>(j) * width + i] = {
           static_cast<std::uint8_t>((pixel & image->red_mask) >> 16),
           static_cast<std::uint8_t>((pixel & image->green_mask) >> 8),
