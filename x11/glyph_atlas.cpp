@@ -28,6 +28,13 @@ TGlyphAtlas::TGlyphAtlas(Display* display, const TDrawTarget& target, XftFont* f
   }
 }
 
+void TGlyphAtlas::Prepare(rain::TColor color) {
+  XRectangle source;
+  for (int i = 0; i < GlyphCount; ++i) {
+    Find(color, static_cast<char>(FirstGlyph + i), source);
+  }
+}
+
 bool TGlyphAtlas::Find(rain::TColor color, char glyph, XRectangle& source) {
   const int index = glyph - FirstGlyph;
   if (index < 0 || index >= GlyphCount) {

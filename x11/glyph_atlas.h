@@ -21,6 +21,9 @@ class TGlyphAtlas {
  public:
   TGlyphAtlas(Display* display, const TDrawTarget& target, XftFont* font, std::int32_t cellHeight);
 
+  // Draws every digit in `color` now, so that the ticks that use it later
+  // only copy.
+  void Prepare(rain::TColor color);
   // Where `glyph` in `color` lies in the atlas, drawn there on first use.
   // False for a glyph the atlas does not hold, or a colour beyond its room.
   bool Find(rain::TColor color, char glyph, XRectangle& source);

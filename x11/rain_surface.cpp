@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "rain/rain_engine.h"
 #include "saver/program_error.h"
 #include "x11/fonts.h"
 
@@ -35,6 +36,12 @@ void TRainSurface::OpenFont(std::int32_t height) {
   FAtlas.reset();
   FFont = OpenFontForCell(FDisplay, FTarget.Screen, FFace, height);
   FAtlas = std::make_unique<TGlyphAtlas>(FDisplay, FTarget, FFont.get(), height);
+  // Every colour the rain draws text in is a tone of some value 0 to 252:
+  // all of them drawn now, a tick only copies (Xft would make and free
+  // pictures for new colours).
+  for (std::int32_t v = 0; v < TToneSlots::Capacity; ++v) {
+    FAtlas->Prepare(rain::Tone(v));
+  }
   FFontHeight = height;
 }
 
