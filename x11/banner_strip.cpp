@@ -10,7 +10,6 @@ namespace {
 
 // The Windows saver's banner face; the fallback where fontconfig lacks it.
 constexpr const char* BannerFace = "MS Sans Serif";
-constexpr unsigned short Unbounded = 0x7FFF;
 
 const FcChar8* Utf8(const std::string& text) {
   return reinterpret_cast<const FcChar8*>(text.data());
@@ -24,7 +23,7 @@ TBannerStrip::TBannerStrip(Display* display, const TDrawTarget& target)
   if (!FDraw) {
     throw saver::TProgramError("cannot draw text into the window", saver::StatusFailure);
   }
-  XRectangle strip{0, 0, Unbounded, static_cast<unsigned short>(saver::BannerHeight)};
+  XRectangle strip{0, 0, UnboundedExtent, static_cast<unsigned short>(saver::BannerHeight)};
   XftDrawSetClipRectangles(FDraw.get(), 0, 0, &strip, 1);
   FFont = OpenFontOfSize(display, target.Screen, BannerFace, saver::BannerFontHeight);
   XGlyphInfo extents;

@@ -4,6 +4,9 @@
 
 namespace x11 {
 
+// A clip rectangle's extent that reaches past any window's right and bottom edges.
+inline constexpr unsigned short UnboundedExtent = 0x7FFF;
+
 // The window the rain draws into, and what drawing there needs.
 struct TDrawTarget {
   Window Id = 0;

@@ -12,8 +12,6 @@ namespace {
 
 // The height the rain's cells start with, until the engine sets its own.
 constexpr std::int32_t FirstFontHeight = 16;
-// Far enough to reach past any window's bottom and right edge.
-constexpr unsigned short Unbounded = 0x7FFF;
 
 }  // namespace
 
@@ -93,7 +91,7 @@ void TRainSurface::KeepBelow(int top) {
     XftDrawSetClip(FDraw.get(), nullptr);
     return;
   }
-  XRectangle below{0, static_cast<short>(top), Unbounded, Unbounded};
+  XRectangle below{0, static_cast<short>(top), UnboundedExtent, UnboundedExtent};
   XSetClipRectangles(FDisplay, FGC.get(), 0, 0, &below, 1, Unsorted);
   XftDrawSetClipRectangles(FDraw.get(), 0, 0, &below, 1);
 }
