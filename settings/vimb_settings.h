@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "settings/glyph_choice.h"
 #include "settings/registry_key.h"
 #include "settings/settings_store.h"
 
@@ -14,15 +15,8 @@ inline constexpr std::string_view KeyPath = "Software\\Quendix Software\\Vimb Sc
 inline constexpr std::string_view Section = "Settings";
 inline constexpr std::string_view TypeName = "Type";
 
-inline constexpr std::string_view BitsGlyphs = "010";
-inline constexpr std::string_view IntegerGlyphs = "01234567890";
-
-// Which digits rain; the numbers are the stored codes and the dialog's items.
-enum class TGlyphChoice { Bits = 0, Integers = 1 };
-
 // Only the exact text "1" selects Integers; anything else, empty included, is Bits.
 TGlyphChoice ChoiceForType(std::string_view storedType);
-std::string_view GlyphSetFor(TGlyphChoice choice);
 std::string_view TypeTextFor(TGlyphChoice choice);
 
 // Opens the program's key under `userRoot`, creating it when missing.

@@ -1,0 +1,91 @@
+#include "saver/options.h"
+
+#include "saver/program_error.h"
+#include "saver/window_id.h"
+
+namespace saver {
+
+namespace {
+
+// XScreenSaver's programs take their options with one dash or two.
+std::string_view OptionName(std::string_view arg) {
+  if (arg.starts_with("--")) {
+    return arg.substr(2);
+  }
+  if (arg.starts_with("-")) {
+    return arg.substr(1);
+  }
+  return {};
+}
+
+std::uint32_t WindowIdOrThrow(std::string_view text, std::string_view source) {
+  if (const auto id = ParseWindowId(text)) {
+    return *id;
+  }
+  throw TProgramError(std::string(source) + " is not a window id: '" + std::string(text) + "'",
+                      StatusFailure);
+}
+
+[[noreturn]] void ThrowUsage(const std::string& problem) {
+  throw TProgramError(problem + "\n" + std::string(Usage()), StatusUsage);
+}
+
+}  // namespace
+
+std::string_view Usage() {
+  return "usage: vimb [--root | --window-id ID | --window] [--bits | --integers]\n"
+         "            [--display NAME] [--help]\n"
+         "  --root          draw on the root window (or the virtual root)\n"
+         "  --window-id ID  draw into window ID (decimal or 0x hexadecimal)\n"
+         "  --window        draw in a window of its own (the default)\n"
+         "  --bits          rain bits, 0 and 1 (the default)\n"
+         "  --integers      rain decimal digits, 0 to 9\n"
+         "  --display NAME  the X display to use instead of $DISPLAY\n"
+         "  --help          show this text\n"
+         "XSCREENSAVER_WINDOW, when set, names the window unless --window-id or --window\n"
+         "says otherwise.\n";
+}
+
+TOptions ParseOptions(const std::vector<std::string_view>& args, const char* screensaverWindow) {
+  TOptions options;
+  // Only --window-id and an explicit --window keep the variable out.
+  bool targetFixed = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string_view name = OptionName(args[i]);
+    // Options that take a value read it from the next argument.
+    const auto value = [&]() -> std::string_view {
+      if (i + 1 >= args.size()) {
+        ThrowUsage("option '" + std::string(args[i]) + "' needs a value");
+      }
+      return args[++i];
+    };
+    if (name == "root") {
+      options.Target = TTarget::Root;
+      targetFixed = false;
+    } else if (name == "window") {
+      options.Target = TTarget::OwnWindow;
+      targetFixed = true;
+    } else if (name == "window-id") {
+      options.Target = TTarget::WindowId;
+      options.WindowId = WindowIdOrThrow(value(), "--window-id");
+      targetFixed = true;
+    } else if (name == "integers") {
+      options.Glyphs = settings::TGlyphChoice::Integers;
+    } else if (name == "bits") {
+      options.Glyphs = settings::TGlyphChoice::Bits;
+    } else if (name == "display") {
+      options.DisplayName = value();
+    } else if (name == "help" || name == "h") {
+      options.Help = true;
+    } else {
+      ThrowUsage("unknown option '" + std::string(args[i]) + "'");
+    }
+  }
+  if (!targetFixed && screensaverWindow != nullptr && *screensaverWindow != '\0') {
+    options.Target = TTarget::WindowId;
+    options.WindowId = WindowIdOrThrow(screensaverWindow, "XSCREENSAVER_WINDOW");
+  }
+  return options;
+}
+
+}  // namespace saver

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "settings/glyph_choice.h"
+
+namespace saver {
+
+// Where the Linux program draws.
+enum class TTarget {
+  OwnWindow,  // a window of its own, ended by q, Esc or its close button
+  Root,       // the root window, or the virtual root where one is present
+  WindowId,   // a window someone else made, named by its id
+};
+
+struct TOptions {
+  TTarget Target = TTarget::OwnWindow;
+  std::uint32_t WindowId = 0;  // with TTarget::WindowId
+  settings::TGlyphChoice Glyphs = settings::TGlyphChoice::Bits;
+  std::string DisplayName;  // empty: the DISPLAY environment variable
+  bool Help = false;
+};
+
+// The command line (without the program name) and the XSCREENSAVER_WINDOW
+// environment variable (null when unset). XScreenSaver starts its programs
+// with --root and names the window to draw in through that variable, so the
+// variable names the window unless --window-id or --window says otherwise. Throws TProgramError:
+// status 2 for an unknown or incomplete option, 1 for a malformed window id.
+TOptions ParseOptions(const std::vector<std::string_view>& args, const char* screensaverWindow);
+
+// The usage text, one option a line.
+std::string_view Usage();
+
+}  // namespace saver

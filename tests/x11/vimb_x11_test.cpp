@@ -1,0 +1,621 @@
+// The Linux program on a real X server (a private Xvfb per test): what it
+// draws, read back from the server, where it draws, and how it ends.
+// GoogleTest before Xlib, whose macros (None) would rename gtest's names.
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <thread>
+
+#include "program.h"
+#include "screen.h"
+#include "x_server.h"
+
+namespace x11test {
+namespace {
+
+using namespace std::chrono_literals;
+using TClock = std::chrono::steady_clock;
+
+constexpr int CellW = 12;
+constexpr int CellH = 16;
+constexpr int BannerH = 30;
+// Test cases show as their names (gtest would print their bytes).
+template <typename TCase>
+requires requires(const TCase& c) {
+  std::string_view(c.Name);
+}
+void PrintTo(const TCase& c, std::ostream* os) {
+  *os << c.Name;
+}
+
+// How soon an ending must end the program.
+constexpr auto EndsWithin = 1000ms;
+
+std::string Display(const TXServer& x) {
+  return "DISPLAY=" + x.Name();
+}
+
+// A window of the test's own, white like the root, for the program to draw in.
+Window MakeWindow(const TXServer& x, int left, int top, int width, int height,
+                  unsigned windowClass = InputOutput) {
+  XSetWindowAttributes attributes{};
+  attributes.background_pixel = WhitePixel(x.Dpy(), 0);
+  const Window window = XCreateWindow(
+      x.Dpy(), x.Root(), left, top, width, height, 0, windowClass == InputOnly ? 0 : CopyFromParent,
+      windowClass, CopyFromParent, windowClass == InputOnly ? 0 : CWBackPixel, &attributes);
+  XMapWindow(x.Dpy(), window);
+  XSync(x.Dpy(), False);
+  return window;
+}
+
+TShot Screen(const TXServer& x) {
+  return TShot(x.Dpy(), x.Root(), 0, 0, x.Width(), x.Height());
+}
+
+// Waits until `ready` holds for the screen, or `timeout` passes.
+template <typename TReady>
+bool WaitFor(const TXServer& x, std::chrono::milliseconds timeout, TReady ready) {
+  const auto deadline = TClock::now() + timeout;
+  while (TClock::now() < deadline) {
+    if (ready(Screen(x))) {
+      return true;
+    }
+    std::this_thread::sleep_for(20ms);
+  }
+  return false;
+}
+
+bool AnyLime(const TShot& shot, int top, int bottom) {
+  for (int y = top; y < bottom; ++y) {
+    for (int x = 0; x < shot.Width(); ++x) {
+      if (IsLime(shot.At(x, y))) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------- picture
+
+class PictureTest : public ::testing::Test {
+ protected:
+  TXServer X{960, 600};
+};
+
+TEST_F(PictureTest, RainLitOnlyAtTheStartOfEachCellOnTheToneLine) {
+  TProgram vimb({"--root"}, {Display(X)});
+  std::this_thread::sleep_for(2000ms);
+  const TShot shot = Screen(X);
+  int lit = 0;
+  for (int y = BannerH; y < shot.Height(); ++y) {
+    for (int x = 0; x < shot.Width(); ++x) {
+      const TRgb p = shot.At(x, y);
+      if (!IsLit(p)) {
+        continue;
+      }
+      ++lit;
+      ASSERT_LT(x % CellW, 10) << "lit pixel at " << x << "," << y;
+      ASSERT_TRUE(IsRainTone(p)) << "off the tone line at " << x << "," << y << ": " << int(p.R)
+                                 << "," << int(p.G) << "," << int(p.B);
+    }
+  }
+  EXPECT_GT(lit, 1000);
+}
+
+TEST_F(PictureTest, EveryColumnRainsAndTheStripJoinsTheRainAfterFourSeconds) {
+  TProgram vimb({"--root"}, {Display(X)});
+  std::this_thread::sleep_for(6000ms);
+  const TShot shot = Screen(X);
+  EXPECT_FALSE(AnyLime(shot, 0, shot.Height()));
+  for (int column = 0; column < shot.Width() / CellW; ++column) {
+    int lit = 0;
+    for (int y = 0; y < shot.Height(); ++y) {
+      for (int x = column * CellW; x < column * CellW + CellW; ++x) {
+        lit += IsLit(shot.At(x, y));
+      }
+    }
+    EXPECT_GT(lit, 0) << "column " << column;
+  }
+  int litInStrip = 0;
+  for (int y = 0; y < BannerH; ++y) {
+    for (int x = 0; x < shot.Width(); ++x) {
+      litInStrip += IsRainTone(shot.At(x, y)) && IsLit(shot.At(x, y));
+    }
+  }
+  EXPECT_GT(litInStrip, 0);
+}
+
+TEST_F(PictureTest, BannerCaptionCentredInTheTopStripAndClippedByIt) {
+  TProgram vimb({"--root"}, {Display(X)});
+  ASSERT_TRUE(WaitFor(X, 3000ms, [](const TShot& s) { return AnyLime(s, 0, BannerH); }));
+  std::this_thread::sleep_for(300ms);
+  const TShot shot = Screen(X);
+  int left = shot.Width();
+  int right = -1;
+  int bottom = -1;
+  for (int y = 0; y < shot.Height(); ++y) {
+    for (int x = 0; x < shot.Width(); ++x) {
+      if (IsLime(shot.At(x, y))) {
+        ASSERT_LT(y, BannerH) << "lime below the strip at " << x << "," << y;
+        left = std::min(left, x);
+        right = std::max(right, x);
+        bottom = std::max(bottom, y);
+      }
+    }
+  }
+  EXPECT_NEAR((left + right + 1) / 2.0, shot.Width() / 2.0, 4.0);
+  EXPECT_GT(right - left, 300);
+  // The 32-pixel caption's descenders run into the strip's last row.
+  EXPECT_EQ(bottom, BannerH - 1);
+  // The strip is black behind the caption: no rain on it.
+  for (int y = 0; y < BannerH; ++y) {
+    for (int x = 0; x < shot.Width(); ++x) {
+      const TRgb p = shot.At(x, y);
+      // Only the caption's greens, its antialiased edges included.
+      ASSERT_TRUE(p.R == 0 && p.B == 0) << "rain on the strip at " << x << "," << y;
+    }
+  }
+}
+
+TEST_F(PictureTest, BannerBlinksOnTheSaversSchedule) {
+  const auto start = TClock::now();
+  TProgram vimb({"--root"}, {Display(X)});
+  // Each change of the strip's state, with its time since the start.
+  std::vector<std::pair<bool, double>> changes;
+  bool shown = false;
+  while (TClock::now() - start < 5000ms) {
+    const TShot strip(X.Dpy(), X.Root(), 0, 0, X.Width(), BannerH);
+    const bool now = AnyLime(strip, 0, BannerH);
+    if (now != shown) {
+      shown = now;
+      changes.emplace_back(
+          now, std::chrono::duration<double, std::milli>(TClock::now() - start).count());
+    }
+    std::this_thread::sleep_for(5ms);
+  }
+  ASSERT_EQ(changes.size(), 6u);
+  for (std::size_t i = 0; i < changes.size(); ++i) {
+    EXPECT_EQ(changes[i].first, i % 2 == 0) << "change " << i;
+  }
+  // Hidden 3.0 s after the strip's first showing.
+  const double firstHidden = changes[1].second - changes[0].second;
+  EXPECT_GT(firstHidden, 2950);
+  EXPECT_LT(firstHidden, 3060);
+  std::printf("strip shown %.0f ms after the process start, hidden %.0f ms later\n",
+              changes[0].second, firstHidden);
+  // Then shown at 3.2, hidden at 3.5, shown at 3.7 and hidden for good at 4.0.
+  const double steps[] = {200, 300, 200, 300};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_NEAR(changes[i + 2].second - changes[i + 1].second, steps[i], 60) << "step " << i;
+  }
+}
+
+TEST_F(PictureTest, RainAdvancesTwentyTimesASecond) {
+  TProgram vimb({"--root"}, {Display(X)});
+  std::this_thread::sleep_for(1000ms);
+  // Below the strip, while it stands still: every change is a tick.
+  std::vector<double> ticks;
+  const auto start = TClock::now();
+  TShot last(X.Dpy(), X.Root(), 0, BannerH, X.Width(), 200);
+  while (TClock::now() - start < 1500ms) {
+    TShot shot(X.Dpy(), X.Root(), 0, BannerH, X.Width(), 200);
+    const double at = std::chrono::duration<double, std::milli>(TClock::now() - start).count();
+    // A tick seen in two halves counts once.
+    if (!(shot == last) && (ticks.empty() || at - ticks.back() > 20)) {
+      ticks.push_back(at);
+    }
+    last = std::move(shot);
+    std::this_thread::sleep_for(2ms);
+  }
+  ASSERT_GT(ticks.size(), 10u);
+  std::vector<double> gaps;
+  for (std::size_t i = 1; i < ticks.size(); ++i) {
+    gaps.push_back(ticks[i] - ticks[i - 1]);
+  }
+  std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
+  EXPECT_NEAR(gaps[gaps.size() / 2], 50, 8);
+  EXPECT_NEAR(static_cast<double>(ticks.size()), 30, 5);
+}
+
+// ---------------------------------------------------------------- glyphs
+
+// The shape of the digit in one cell: its pixels above half the cell's
+// brightest green, so a digit looks the same in every tone.
+using TShape = std::vector<bool>;
+
+std::vector<TShape> BrightCellShapes(const TShot& shot) {
+  std::vector<TShape> shapes;
+  for (int top = BannerH + 2 * CellH; top + CellH <= shot.Height(); top += CellH) {
+    for (int left = 0; left + CellW <= shot.Width(); left += CellW) {
+      int brightest = 0;
+      for (int y = top; y < top + CellH; ++y) {
+        for (int x = left; x < left + CellW; ++x) {
+          brightest = std::max<int>(brightest, shot.At(x, y).G);
+        }
+      }
+      if (brightest < 150) {
+        continue;
+      }
+      TShape shape;
+      for (int y = top; y < top + CellH; ++y) {
+        for (int x = left; x < left + CellW; ++x) {
+          shape.push_back(shot.At(x, y).G * 2 > brightest);
+        }
+      }
+      shapes.push_back(std::move(shape));
+    }
+  }
+  return shapes;
+}
+
+int Distance(const TShape& a, const TShape& b) {
+  int d = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    d += a[i] != b[i];
+  }
+  return d;
+}
+
+struct TGlyphCase {
+  const char* Name;
+  std::vector<std::string> Args;
+  int Digits;
+};
+
+class GlyphTest : public ::testing::TestWithParam<TGlyphCase> {
+ protected:
+  TXServer X{960, 600};
+};
+
+TEST_P(GlyphTest, ShowsEachDigitOfItsSetAndNoOther) {
+  TProgram vimb(GetParam().Args, {Display(X)});
+  std::this_thread::sleep_for(1000ms);
+  // Groups of near-equal shapes (a pixel or two of rounding apart), counted
+  // over a few seconds of the rain.
+  std::vector<std::pair<TShape, int>> groups;
+  for (int i = 0; i < 12; ++i) {
+    for (const TShape& shape : BrightCellShapes(Screen(X))) {
+      auto group = std::find_if(groups.begin(), groups.end(),
+                                [&](const auto& g) { return Distance(g.first, shape) <= 3; });
+      if (group == groups.end()) {
+        groups.emplace_back(shape, 1);
+      } else {
+        ++group->second;
+      }
+    }
+    std::this_thread::sleep_for(250ms);
+  }
+  const auto common =
+      std::count_if(groups.begin(), groups.end(), [](const auto& g) { return g.second >= 3; });
+  EXPECT_EQ(common, GetParam().Digits);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sets, GlyphTest,
+                         ::testing::Values(TGlyphCase{"Bits", {"--root"}, 2},
+                                           TGlyphCase{"BitsNamed", {"--root", "--bits"}, 2},
+                                           TGlyphCase{"Integers", {"--root", "--integers"}, 10}),
+                         [](const auto& info) { return info.param.Name; });
+
+// ---------------------------------------------------------------- targets
+
+// Where the rain must show: inside, nothing left white and some rain; outside, all white.
+void ExpectDrawnOnlyIn(const TShot& shot, int left, int top, int right, int bottom) {
+  int lit = 0;
+  for (int y = 0; y < shot.Height(); ++y) {
+    for (int x = 0; x < shot.Width(); ++x) {
+      const TRgb p = shot.At(x, y);
+      if (x >= left && x < right && y >= top && y < bottom) {
+        ASSERT_FALSE(IsWhite(p)) << "not drawn at " << x << "," << y;
+        lit += IsLit(p);
+      } else {
+        ASSERT_TRUE(IsWhite(p)) << "drawn outside at " << x << "," << y;
+      }
+    }
+  }
+  EXPECT_GT(lit, 100);
+}
+
+enum class TNaming { Root, VirtualRoot, Decimal, Hex, Variable, VariableWithRoot };
+
+struct TTargetCase {
+  const char* Name;
+  TNaming Naming;
+};
+
+class TargetTest : public ::testing::TestWithParam<TTargetCase> {
+ protected:
+  TXServer X{640, 480};
+};
+
+TEST_P(TargetTest, DrawsIntoTheNamedWindowAndNowhereElse) {
+  // On the root, the whole screen; otherwise a window of the test's.
+  const bool root = GetParam().Naming == TNaming::Root;
+  const Window window = root ? X.Root() : MakeWindow(X, 100, 80, 300, 200);
+  std::vector<std::string> args;
+  std::vector<std::string> environment{Display(X), "XSCREENSAVER_WINDOW"};
+  char hex[32];
+  std::snprintf(hex, sizeof hex, "0x%lx", window);
+  switch (GetParam().Naming) {
+    case TNaming::Root:
+      args = {"--root"};
+      break;
+    case TNaming::VirtualRoot: {
+      const Atom vroot = XInternAtom(X.Dpy(), "__SWM_VROOT", False);
+      XChangeProperty(X.Dpy(), window, vroot, XA_WINDOW, 32, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(&window), 1);
+      XSync(X.Dpy(), False);
+      args = {"--root"};
+      break;
+    }
+    case TNaming::Decimal:
+      args = {"--window-id", std::to_string(window)};
+      break;
+    case TNaming::Hex:
+      args = {"--window-id", hex};
+      break;
+    case TNaming::Variable:
+      environment.push_back(std::string("XSCREENSAVER_WINDOW=") + hex);
+      break;
+    case TNaming::VariableWithRoot:
+      args = {"--root"};
+      environment.push_back("XSCREENSAVER_WINDOW=" + std::to_string(window));
+      break;
+  }
+  TProgram vimb(args, environment);
+  std::this_thread::sleep_for(1500ms);
+  ASSERT_TRUE(vimb.Running()) << vimb.Stderr();
+  if (root) {
+    ExpectDrawnOnlyIn(Screen(X), 0, 0, X.Width(), X.Height());
+  } else {
+    ExpectDrawnOnlyIn(Screen(X), 100, 80, 400, 280);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Namings, TargetTest,
+                         ::testing::Values(TTargetCase{"Root", TNaming::Root},
+                                           TTargetCase{"VirtualRoot", TNaming::VirtualRoot},
+                                           TTargetCase{"WindowIdDecimal", TNaming::Decimal},
+                                           TTargetCase{"WindowIdHex", TNaming::Hex},
+                                           TTargetCase{"Variable", TNaming::Variable},
+                                           TTargetCase{"VariableWithRoot",
+                                                       TNaming::VariableWithRoot}),
+                         [](const auto& info) { return info.param.Name; });
+
+TEST(ResizeTest, ANewSizeRainsAllOver) {
+  TXServer x(640, 480);
+  const Window window = MakeWindow(x, 0, 0, 240, 160);
+  TProgram vimb({"--window-id", std::to_string(window)}, {Display(x)});
+  std::this_thread::sleep_for(1000ms);
+  XResizeWindow(x.Dpy(), window, 600, 400);
+  XSync(x.Dpy(), False);
+  std::this_thread::sleep_for(4000ms);
+  const TShot shot = Screen(x);
+  ExpectDrawnOnlyIn(shot, 0, 0, 600, 400);
+  for (int column = 0; column < 600 / CellW; ++column) {
+    int lit = 0;
+    for (int y = 0; y < 400; ++y) {
+      for (int i = column * CellW; i < column * CellW + CellW; ++i) {
+        lit += IsLit(shot.At(i, y));
+      }
+    }
+    EXPECT_GT(lit, 0) << "column " << column;
+  }
+}
+
+// ---------------------------------------------------------------- endings
+
+class SignalTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(SignalTest, EndsAtOnceWithStatusZero) {
+  TXServer x(320, 240);
+  TProgram vimb({"--root"}, {Display(x)});
+  std::this_thread::sleep_for(700ms);
+  ASSERT_TRUE(vimb.Running()) << vimb.Stderr();
+  vimb.Signal(GetParam());
+  const auto end = vimb.WaitEnd(EndsWithin);
+  ASSERT_TRUE(end) << "still running";
+  EXPECT_TRUE(end->Exited);
+  EXPECT_EQ(end->Code, 0);
+  EXPECT_EQ(vimb.Stderr(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, SignalTest, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+
+TEST(DestroyTest, TheWindowsEndEndsItWithStatusZero) {
+  TXServer x(320, 240);
+  const Window window = MakeWindow(x, 0, 0, 200, 150);
+  TProgram vimb({"--window-id", std::to_string(window)}, {Display(x)});
+  std::this_thread::sleep_for(700ms);
+  ASSERT_TRUE(vimb.Running()) << vimb.Stderr();
+  XDestroyWindow(x.Dpy(), window);
+  XSync(x.Dpy(), False);
+  const auto end = vimb.WaitEnd(EndsWithin);
+  ASSERT_TRUE(end) << "still running";
+  EXPECT_TRUE(end->Exited);
+  EXPECT_EQ(end->Code, 0);
+  EXPECT_EQ(vimb.Stderr(), "");
+}
+
+// The program's own window, found by its title once shown.
+Window FindOwnWindow(const TXServer& x) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    XQueryTree(x.Dpy(), x.Root(), &root, &parent, &children, &count);
+    Window found = 0;
+    for (unsigned i = 0; i < count; ++i) {
+      char* name = nullptr;
+      if (XFetchName(x.Dpy(), children[i], &name) && name != nullptr) {
+        XWindowAttributes attributes;
+        // Shown, so that it can take the keyboard focus.
+        if (std::string(name) == "Tazel's Morvix" &&
+            XGetWindowAttributes(x.Dpy(), children[i], &attributes) &&
+            attributes.map_state == IsViewable) {
+          found = children[i];
+        }
+        XFree(name);
+      }
+    }
+    if (children != nullptr) {
+      XFree(children);
+    }
+    if (found != 0) {
+      return found;
+    }
+    std::this_thread::sleep_for(20ms);
+  }
+  return 0;
+}
+
+struct TOwnEndCase {
+  const char* Name;
+  const char* Key;  // for xdotool; null: the close button
+};
+
+class OwnWindowTest : public ::testing::TestWithParam<TOwnEndCase> {};
+
+TEST_P(OwnWindowTest, EndsOnItsKeysAndCloseButtonWithStatusZero) {
+  TXServer x(800, 600);
+  TProgram vimb({}, {Display(x), "XSCREENSAVER_WINDOW"});
+  const Window window = FindOwnWindow(x);
+  ASSERT_NE(window, 0u) << vimb.Stderr();
+  XWindowAttributes attributes;
+  XGetWindowAttributes(x.Dpy(), window, &attributes);
+  EXPECT_GE(attributes.width, 320);
+  EXPECT_GE(attributes.height, 240);
+  std::this_thread::sleep_for(500ms);
+  ASSERT_TRUE(vimb.Running());
+  if (GetParam().Key != nullptr) {
+    // Through the server's input path, as a keyboard would.
+    XSetInputFocus(x.Dpy(), window, RevertToParent, CurrentTime);
+    XSync(x.Dpy(), False);
+    const std::string command = "DISPLAY=" + x.Name() + " xdotool key " + GetParam().Key;
+    ASSERT_EQ(std::system(command.c_str()), 0);
+  } else {
+    XEvent close{};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = window;
+    close.xclient.message_type = XInternAtom(x.Dpy(), "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = static_cast<long>(XInternAtom(x.Dpy(), "WM_DELETE_WINDOW", False));
+    close.xclient.data.l[1] = CurrentTime;
+    XSendEvent(x.Dpy(), window, False, NoEventMask, &close);
+    XSync(x.Dpy(), False);
+  }
+  const auto end = vimb.WaitEnd(EndsWithin);
+  ASSERT_TRUE(end) << "still running";
+  EXPECT_TRUE(end->Exited);
+  EXPECT_EQ(end->Code, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, OwnWindowTest,
+                         ::testing::Values(TOwnEndCase{"q", "q"}, TOwnEndCase{"Q", "Q"},
+                                           TOwnEndCase{"Escape", "Escape"},
+                                           TOwnEndCase{"CloseButton", nullptr}),
+                         [](const auto& info) { return info.param.Name; });
+
+TEST(OwnWindowTest, OtherKeysDoNotEndIt) {
+  TXServer x(800, 600);
+  TProgram vimb({}, {Display(x), "XSCREENSAVER_WINDOW"});
+  const Window window = FindOwnWindow(x);
+  ASSERT_NE(window, 0u) << vimb.Stderr();
+  XSetInputFocus(x.Dpy(), window, RevertToParent, CurrentTime);
+  XSync(x.Dpy(), False);
+  const std::string command = "DISPLAY=" + x.Name() + " xdotool key a space Return";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  EXPECT_FALSE(vimb.WaitEnd(500ms));
+}
+
+// ---------------------------------------------------------------- bad input
+
+struct TBadInputCase {
+  const char* Name;
+  std::vector<std::string> Args;
+  std::vector<std::string> Environment;  // beside the display's
+  int ExitCode;
+  const char* Stdout;  // how stdout starts
+  const char* Stderr;  // how stderr starts
+};
+
+class BadInputTest : public ::testing::TestWithParam<TBadInputCase> {};
+
+TEST_P(BadInputTest, SaysSoOnOneLineWithItsStatus) {
+  TXServer x(320, 240);
+  const TBadInputCase& c = GetParam();
+  std::vector<std::string> args = c.Args;
+  if (!args.empty() && args.back() == "INPUT-ONLY") {
+    args.back() = std::to_string(MakeWindow(x, 0, 0, 100, 100, InputOnly));
+  }
+  std::vector<std::string> environment{Display(x), "XSCREENSAVER_WINDOW"};
+  environment.insert(environment.end(), c.Environment.begin(), c.Environment.end());
+  TProgram vimb(args, environment);
+  const auto end = vimb.WaitEnd(5000ms);
+  ASSERT_TRUE(end) << "still running";
+  ASSERT_TRUE(end->Exited) << "killed by signal " << end->Code;
+  EXPECT_EQ(end->Code, c.ExitCode);
+  EXPECT_TRUE(vimb.Stdout().starts_with(c.Stdout)) << vimb.Stdout();
+  const std::string err = vimb.Stderr();
+  EXPECT_TRUE(err.starts_with(c.Stderr)) << err;
+  if (c.ExitCode == 1) {
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, BadInputTest,
+    ::testing::Values(
+        TBadInputCase{"Help", {"--help"}, {}, 0, "usage: vimb", ""},
+        TBadInputCase{
+            "UnknownOption", {"--fast"}, {}, 2, "", "vimb: unknown option '--fast'\nusage: vimb"},
+        TBadInputCase{"MissingValue",
+                      {"--window-id"},
+                      {},
+                      2,
+                      "",
+                      "vimb: option '--window-id' needs a value\nusage"},
+        TBadInputCase{"MalformedId",
+                      {"--window-id", "12x"},
+                      {},
+                      1,
+                      "",
+                      "vimb: --window-id is not a window id: '12x'"},
+        TBadInputCase{"MalformedVariable",
+                      {"--root"},
+                      {"XSCREENSAVER_WINDOW=0xZZ"},
+                      1,
+                      "",
+                      "vimb: XSCREENSAVER_WINDOW is not a window id: '0xZZ'"},
+        TBadInputCase{"NoSuchWindow",
+                      {"--window-id", "0x1fffff0"},
+                      {},
+                      1,
+                      "",
+                      "vimb: no window 0x1fffff0 on the display"},
+        TBadInputCase{"WindowWithoutPixels",
+                      {"--window-id", "INPUT-ONLY"},
+                      {},
+                      1,
+                      "",
+                      "vimb: X error: BadMatch"},
+        TBadInputCase{"NoDisplay",
+                      {"--root"},
+                      {"DISPLAY=:4095"},
+                      1,
+                      "",
+                      "vimb: cannot open the X display ':4095'"},
+        TBadInputCase{
+            "NoDisplayAtAll", {"--root"}, {"DISPLAY"}, 1, "", "vimb: cannot open the X display"}),
+    [](const auto& info) { return info.param.Name; });
+
+}  // namespace
+}  // namespace x11test

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "x11/xlib.h"
+
+#include "saver/options.h"
+#include "x11/draw_target.h"
+#include "x11/error_trap.h"
+#include "x11/handles.h"
+
+namespace x11 {
+
+// The window the options name: the root (or the virtual root), a window
+// someone else made, or one of the program's own, made and shown here.
+class TTargetWindow {
+ public:
+  // Throws TProgramError when the named window does not exist.
+  TTargetWindow(Display* display, const saver::TOptions& options, TErrorTrap& trap);
+
+  const TDrawTarget& Target() const { return FTarget; }
+  // The program's own window takes the keys and its close button.
+  bool IsOwn() const { return FOwn.Get() != 0; }
+  Atom DeleteMessage() const { return FDeleteMessage; }
+
+ private:
+  void MakeOwn(Display* display);
+  void Describe(Display* display, Window window);
+
+  TWindowHandle FOwn;
+  TDrawTarget FTarget;
+  Atom FDeleteMessage = None;
+};
+
+}  // namespace x11
