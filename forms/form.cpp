@@ -94,13 +94,6 @@ bool TForm::IsDialogMessage(MSG& message) {
     return false;
   }
   if (message.message == WM_KEYDOWN) {
-    TShiftState shift = 0;
-    if (::GetKeyState(VK_SHIFT) < 0)
-      shift |= ssShift;
-    if (::GetKeyState(VK_CONTROL) < 0)
-      shift |= ssCtrl;
-    if (::GetKeyState(VK_MENU) < 0)
-      shift |= ssAlt;
     const bool cancelHasFocus = FCancelButton != nullptr && ::GetFocus() == FCancelButton->Handle();
     switch (
         DialogKeyAction(static_cast<TKey>(message.wParam), KeyboardShiftState(), cancelHasFocus)) {

@@ -97,6 +97,15 @@ RECT VirtualScreenRect() {
           top + ::GetSystemMetrics(SM_CYVIRTUALSCREEN)};
 }
 
+void ExpectWindowAt(HWND window, int left, int top, int width, int height) {
+  RECT rect;
+  ::GetWindowRect(window, &rect);
+  EXPECT_EQ(rect.left, left);
+  EXPECT_EQ(rect.top, top);
+  EXPECT_EQ(rect.right - rect.left, width);
+  EXPECT_EQ(rect.bottom - rect.top, height);
+}
+
 TScreenShot::TScreenShot(const RECT& area) : FArea(area) {
   const int width = area.right - area.left;
   const int height = area.bottom - area.top;

@@ -71,6 +71,9 @@ std::uint32_t ButtonFacePixel();
 
 RECT VirtualScreenRect();
 
+// The window's place and size on the virtual screen are these.
+void ExpectWindowAt(HWND window, int left, int top, int width, int height);
+
 // Real input through the system's input queue.
 void PressKey(WORD key);
 void MoveMouseTo(int x, int y);  // virtual-screen pixels, exactly

@@ -40,12 +40,7 @@ bool OnToneLine(std::uint32_t p) {
 }
 
 void ExpectCoversTheScreen(HWND window) {
-  RECT rect;
-  ::GetWindowRect(window, &rect);
-  EXPECT_EQ(rect.left, 0);
-  EXPECT_EQ(rect.top, 0);
-  EXPECT_EQ(rect.right, 1920);
-  EXPECT_EQ(rect.bottom, 1080);
+  ExpectWindowAt(window, 0, 0, 1920, 1080);
 }
 
 TEST_F(SaverTest, CoversTheScreenTopmostBorderlessAndOwnedByTheTaskBarWindow) {

@@ -20,12 +20,7 @@ TEST(SaverTwoMonitorTest, CoversBothMonitorsRainsOnBothAndCentresTheBanner) {
   HWND window = saver.WaitForWindow();
   ASSERT_NE(window, nullptr);
 
-  RECT rect;
-  ::GetWindowRect(window, &rect);
-  EXPECT_EQ(rect.left, -1280);
-  EXPECT_EQ(rect.top, 0);
-  EXPECT_EQ(rect.right - rect.left, 3200);
-  EXPECT_EQ(rect.bottom - rect.top, 1080);
+  ExpectWindowAt(window, -1280, 0, 3200, 1080);
 
   Pause(1500);
   const TScreenShot shot = TScreenShot::VirtualScreen();
@@ -122,19 +117,16 @@ TEST_F(SaverDisplayChangeTest, CoversTheNewLayoutAndRainsOnAllOfIt) {
   LayOutMonitors(LeftMonitorFullHd, 3840);
   // Wine sends no WM_DISPLAYCHANGE of its own; the saver's process may also
   // see the new layout a moment after this one, so ask until it covers it.
-  RECT rect{};
   for (int i = 0; i < 50; ++i) {
     ::SendMessageW(window, WM_DISPLAYCHANGE, 32, MAKELPARAM(3840, 1080));
+    RECT rect;
     ::GetWindowRect(window, &rect);
     if (rect.left == -1920) {
       break;
     }
     Pause(100);
   }
-  EXPECT_EQ(rect.left, -1920);
-  EXPECT_EQ(rect.top, 0);
-  EXPECT_EQ(rect.right - rect.left, 3840);
-  EXPECT_EQ(rect.bottom - rect.top, 1080);
+  ExpectWindowAt(window, -1920, 0, 3840, 1080);
 
   Pause(1500);
   const TScreenShot shot = TScreenShot::VirtualScreen();
