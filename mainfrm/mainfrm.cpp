@@ -6,8 +6,8 @@
 #include "forms/registry_key.h"
 #include "forms/screen.h"
 #include "forms/wide_text.h"
-#include "mainfrm/covering_rect.h"
 #include "saver/banner.h"
+#include "saver/covering_rect.h"
 #include "saver/rain_pace.h"
 #include "settings/vimb_settings.h"
 
@@ -89,7 +89,7 @@ void TMainForm::CoverMonitors() {
   for (const forms::TMonitor& monitor : forms::Monitors()) {
     monitors.push_back(monitor.BoundsRect);
   }
-  const rain::TRect r = CoveringRect(monitors);
+  const rain::TRect r = saver::CoveringRect(monitors);
   // Raises a resize while the stored area is still the old one (at set-up 0 x 0).
   SetBounds(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
   FRain.SetArea(Width(), Height());
