@@ -36,6 +36,7 @@ class TMainForm final : public forms::TForm {
   void FormMouseMove(forms::TShiftState Shift, int X, int Y);
   void FormAppDeactivate();
   void FormDisplayChange();
+  void FormSysCommand(forms::TSysCommand Command, bool& Handled);
   void tmTimerTimer();
   void Timer2Timer();
   void Timer3Timer();
