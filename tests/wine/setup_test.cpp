@@ -6,9 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <string>
-#include <thread>
 
 #include "forms/handles.h"
 #include "wine_test_support.h"
@@ -67,40 +65,6 @@ bool ScreenSaverNamed() {
          std::wstring(value).find(L"vimb") != std::wstring::npos;
 }
 
-// Answers the setup program's message box with OK and keeps its text.
-class TBoxAnswerer {
- public:
-  TBoxAnswerer()
-      : FThread([this] {
-          while (!FDone) {
-            if (HWND box = ::FindWindowW(L"#32770", BoxCaption)) {
-              wchar_t text[512] = {};
-              ::GetDlgItemTextW(box, 0xFFFF, text, 512);
-              FText = text;
-              ::PostMessageW(box, WM_COMMAND, IDOK, 0);
-              return;
-            }
-            ::Sleep(25);
-          }
-        }) {}
-  ~TBoxAnswerer() { Stop(); }
-  std::wstring Text() {
-    Stop();
-    return FText;
-  }
-
- private:
-  void Stop() {
-    FDone = true;
-    if (FThread.joinable()) {
-      FThread.join();
-    }
-  }
-  std::atomic<bool> FDone{false};
-  std::wstring FText;
-  std::thread FThread;
-};
-
 struct TOldWindowsCase {
   const char* Name;
   const wchar_t* Version;
@@ -115,7 +79,7 @@ class SetupOnOldWindowsTest : public ::testing::TestWithParam<TOldWindowsCase> {
 
 TEST_P(SetupOnOldWindowsTest, RefusesWithAMessageAndChangesNothing) {
   ReportToSetup(GetParam().Version);
-  TBoxAnswerer answerer;
+  TBoxAnswerer answerer(BoxCaption);
   const std::wstring command =
       L"\"" + ProgramFolder() + SetupName + L"\"" + (GetParam().Silent ? L" /S" : L"");
   EXPECT_EQ(RunProcess(command, 30000), static_cast<int>(ErrorOldWinVersion));
