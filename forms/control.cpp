@@ -319,6 +319,10 @@ void TWinControl::Notified(WORD) {}
 
 void TWinControl::DrawItem(const DRAWITEMSTRUCT&) {}
 
+void TWinControl::SetFocus() {
+  ::SetFocus(Handle());
+}
+
 void TWinControl::Click() {
   if (OnClick) {
     OnClick();

@@ -67,6 +67,8 @@ class TWinControl {
 
   // Runs OnClick, as a left press and release over the control does.
   void Click();
+  // Gives the control the keyboard focus.
+  virtual void SetFocus();
 
   TNotifyEvent OnClick;
   TKeyEvent OnKeyDown;

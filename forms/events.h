@@ -28,4 +28,10 @@ using TKeyEvent = std::function<void(TKey& key, TShiftState shift)>;
 using TMouseEvent = std::function<void(TMouseButton button, TShiftState shift, int X, int Y)>;
 using TMouseMoveEvent = std::function<void(TShiftState shift, int X, int Y)>;
 
+// A command from the window menu or the system (WM_SYSCOMMAND): only those a
+// form of ours acts on are told apart.
+enum class TSysCommand { scScreenSave, scOther };
+// Set `handled` to keep the command from the system's own handling.
+using TSysCommandEvent = std::function<void(TSysCommand command, bool& handled)>;
+
 }  // namespace forms

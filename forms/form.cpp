@@ -73,9 +73,12 @@ void TForm::Show() {
   FVisible = true;
   ::ShowWindow(Handle(), SW_SHOW);
   ::SetForegroundWindow(Handle());
-  // The first control in tab order takes the focus, as in a dialog.
-  if (HWND first = ::GetNextDlgTabItem(Handle(), nullptr, FALSE)) {
-    ::SetFocus(first);
+  // Named, not looked up: Windows' GetNextDlgTabItem finds no first tab
+  // stop from NULL, whatever Wine does.
+  if (FActiveControl != nullptr) {
+    FActiveControl->SetFocus();
+  } else {
+    SetFocus();
   }
   ::UpdateWindow(Handle());
 }
@@ -133,6 +136,18 @@ LRESULT TForm::DefaultHandler(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DISPLAYCHANGE:
       if (OnDisplayChange) {
         OnDisplayChange();
+      }
+      break;
+    case WM_SYSCOMMAND:
+      if (OnSysCommand) {
+        // The low four bits are the system's own.
+        const TSysCommand command =
+            (wParam & 0xFFF0) == SC_SCREENSAVE ? TSysCommand::scScreenSave : TSysCommand::scOther;
+        bool handled = false;
+        OnSysCommand(command, handled);
+        if (handled) {
+          return 0;
+        }
       }
       break;
     case WM_DPICHANGED:

@@ -33,6 +33,9 @@ class TForm : public TWinControl {
   // the primary monitor; later to the DPI of the monitor it is moved to.
   void SetScaled(bool scaled) { FScaled = scaled; }
   void SetFont(const TFont& font) override;
+  // The control that takes the focus when the form shows; the form itself
+  // while none is set.
+  void SetActiveControl(TWinControl* control) { FActiveControl = control; }
 
   // Drawing on the form, in its own font to begin with.
   TCanvas& Canvas();
@@ -55,6 +58,7 @@ class TForm : public TWinControl {
   TNotifyEvent OnAppDeactivate;
   // Monitors came, went, or changed their size or place.
   TNotifyEvent OnDisplayChange;
+  TSysCommandEvent OnSysCommand;
 
  protected:
   TCreateParams CreateParams() const override;
@@ -73,6 +77,7 @@ class TForm : public TWinControl {
   std::unique_ptr<TCanvas> FCanvas;
   TBitBtn* FDefaultButton = nullptr;
   TBitBtn* FCancelButton = nullptr;
+  TWinControl* FActiveControl = nullptr;
 };
 
 }  // namespace forms

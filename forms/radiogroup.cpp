@@ -72,6 +72,15 @@ void TRadioGroup::UpdateButtons() {
   }
 }
 
+void TRadioGroup::SetFocus() {
+  if (FButtons.empty()) {
+    TWinControl::SetFocus();
+    return;
+  }
+  const bool none = FItemIndex < 0;
+  ::SetFocus(FButtons[none ? 0 : static_cast<std::size_t>(FItemIndex)].get());
+}
+
 LRESULT TRadioGroup::DefaultHandler(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) {
     for (std::size_t i = 0; i < FButtons.size(); ++i) {

@@ -19,6 +19,9 @@ class TRadioGroup final : public TWinControl {
   // -1 for none.
   void SetItemIndex(int index);
   int ItemIndex() const { return FItemIndex; }
+  // The focus goes to the checked button (the first while none is), as Tab
+  // brings it there.
+  void SetFocus() override;
 
  protected:
   TCreateParams CreateParams() const override;

@@ -7,7 +7,7 @@
 namespace forms {
 
 void ShellOpen(const std::string& target) {
-  ::ShellExecuteA(::GetDesktopWindow(), "open", target.c_str(), nullptr, nullptr, SW_HIDE);
+  ::ShellExecuteA(::GetDesktopWindow(), "open", target.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
 }  // namespace forms

@@ -24,6 +24,9 @@ Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel admin
 ManifestDPIAware true
+; Without the supported versions in its manifest, Windows tells the setup
+; program it runs on Windows 8 at most, and the version check below fails.
+ManifestSupportedOS all
 
 !define PRODUCT "Vimb Screensaver"
 !define COMPANY "Quendix Software"
@@ -44,6 +47,7 @@ InstallDir "$PROGRAMFILES64\${COMPANY}\${PRODUCT}"
 
 !include MUI2.nsh
 !include LogicLib.nsh
+!include WinVer.nsh
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
@@ -86,7 +90,21 @@ VIAddVersionKey /LANG=${LANG_ENGLISH} "LegalCopyright" "Copyright (C) ${COMPANY}
   ${EndIf}
 !macroend
 
+; vimb.scr calls functions that came with Windows 10 version 1607 (build
+; 14393), AdjustWindowRectExForDpi among them: on anything older it would not
+; even start. Refuse before changing anything.
+!macro REQUIRE_WINDOWS_10_1607
+  ${WinVerGetBuild} $1
+  ${IfNot} ${AtLeastWin10}
+  ${OrIf} $1 < 14393
+    MessageBox MB_ICONSTOP "${PRODUCT} needs Windows 10 version 1607 or later. This Windows is older, so nothing was installed." /SD IDOK
+    SetErrorLevel 1150 ; ERROR_OLD_WIN_VERSION
+    Quit
+  ${EndIf}
+!macroend
+
 Function .onInit
+  !insertmacro REQUIRE_WINDOWS_10_1607
   !insertmacro REQUIRE_ADMIN
 FunctionEnd
 

@@ -6,8 +6,8 @@
 #include "forms/registry_key.h"
 #include "forms/screen.h"
 #include "forms/wide_text.h"
-#include "mainfrm/covering_rect.h"
 #include "saver/banner.h"
+#include "saver/covering_rect.h"
 #include "saver/rain_pace.h"
 #include "settings/vimb_settings.h"
 
@@ -40,6 +40,9 @@ TMainForm::TMainForm() : TForm(L"TMainForm") {
   OnResize = [this] { FormResize(); };
   OnAppDeactivate = [this] { FormAppDeactivate(); };
   OnDisplayChange = [this] { FormDisplayChange(); };
+  OnSysCommand = [this](forms::TSysCommand command, bool& handled) {
+    FormSysCommand(command, handled);
+  };
 
   tmTimer.SetEnabled(false);
   tmTimer.SetInterval(TickMs);
@@ -89,7 +92,7 @@ void TMainForm::CoverMonitors() {
   for (const forms::TMonitor& monitor : forms::Monitors()) {
     monitors.push_back(monitor.BoundsRect);
   }
-  const rain::TRect r = CoveringRect(monitors);
+  const rain::TRect r = saver::CoveringRect(monitors);
   // Raises a resize while the stored area is still the old one (at set-up 0 x 0).
   SetBounds(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
   FRain.SetArea(Width(), Height());
@@ -138,8 +141,21 @@ void TMainForm::FormAppDeactivate() {
 // A monitor came or went: cover the new layout, or the desktop shows there.
 void TMainForm::FormDisplayChange() {
   // Not after a failed set-up, which left the window at its design size.
-  if (FDrawCanvas != nullptr) {
-    CoverMonitors();
+  if (FDrawCanvas == nullptr) {
+    return;
+  }
+  CoverMonitors();
+  // A monitor that came or went left of or above the others moved the
+  // window under a pointer that stayed put: the next position reported has
+  // jumped by that monitor's size. The pointer rule starts again from it.
+  FMouseStart.Restart();
+}
+
+// The idle time came round again while the saver runs: passed on, the
+// system would start a second saver over this one.
+void TMainForm::FormSysCommand(forms::TSysCommand Command, bool& Handled) {
+  if (Command == forms::TSysCommand::scScreenSave) {
+    Handled = true;
   }
 }
 

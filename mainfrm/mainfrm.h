@@ -5,9 +5,9 @@
 #include "forms/form.h"
 #include "forms/panel.h"
 #include "forms/timer.h"
-#include "mainfrm/mouse_start.h"
 #include "rain/rain_engine.h"
 #include "rain/random_source.h"
+#include "saver/mouse_start.h"
 #include "settings/settings_store.h"
 
 namespace mainfrm {
@@ -36,6 +36,7 @@ class TMainForm final : public forms::TForm {
   void FormMouseMove(forms::TShiftState Shift, int X, int Y);
   void FormAppDeactivate();
   void FormDisplayChange();
+  void FormSysCommand(forms::TSysCommand Command, bool& Handled);
   void tmTimerTimer();
   void Timer2Timer();
   void Timer3Timer();
@@ -56,7 +57,7 @@ class TMainForm final : public forms::TForm {
   forms::TCanvas* FDrawCanvas = nullptr;
   rain::TRandomGenerator FRandom{0};
   rain::TRainEngine FRain{FRandom};
-  TMouseStart FMouseStart;
+  saver::TMouseStart FMouseStart;
   // Opened at creation and kept for the life of the program.
   std::optional<settings::TSettingsStore> MainIni;
 };

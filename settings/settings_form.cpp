@@ -36,6 +36,8 @@ TSettingsForm::TSettingsForm() : TForm(L"TSettingsForm") {
   RadioGroup1.SetBounds(8, 19, 185, 81);
   RadioGroup1.SetItems({L"Bits", L"Integers"});
   RadioGroup1.SetItemIndex(0);
+  // First in tab order: the dialog opens with the focus on the checked item.
+  SetActiveControl(&RadioGroup1);
 
   BitBtn1.SetBounds(8, 106, 90, 25);
   BitBtn1.SetCaption(L"OK");

@@ -18,7 +18,7 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 
 # Bump when the preparation below changes, so cached prefixes are rebuilt.
-WINE_PREFIX_RECIPE=2
+WINE_PREFIX_RECIPE=3
 
 WINE_LOG="$LOG_DIR/wine.log"
 
@@ -134,6 +134,10 @@ _boot_prefix() {
   # where Windows has a size of that height. Without them the name reaches
   # the outlines, drawn at the size asked for.
   rm -f "$prefix"/drive_c/windows/Fonts/{sserif,ssee,ssef}*.fon
+
+  # A new prefix reports Windows 7; the program needs Windows 10 (1607 on),
+  # and the setup program refuses anything older.
+  _wine_in "$prefix" wine winecfg /v win10
 
   # Without a window manager, closing a captioned window otherwise waits 2 s.
   _wine_in "$prefix" wine reg add 'HKCU\Software\Wine\X11 Driver' \

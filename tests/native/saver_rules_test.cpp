@@ -4,11 +4,11 @@
 
 #include <vector>
 
-#include "mainfrm/covering_rect.h"
-#include "mainfrm/mouse_start.h"
 #include "saver/banner.h"
+#include "saver/covering_rect.h"
+#include "saver/mouse_start.h"
 
-namespace mainfrm {
+namespace saver {
 namespace {
 
 using rain::TRect;
@@ -80,6 +80,17 @@ INSTANTIATE_TEST_SUITE_P(
                    {{INT32_MIN, INT32_MAX, false}, {INT32_MAX, INT32_MIN, true}}}),
     [](const auto& info) { return info.param.Name; });
 
+// A monitor left of or above the others came or went: the window moved under
+// a still pointer, so positions jump. The rule starts again from the next one.
+TEST(MouseStart, RestartTakesTheNextPositionAsTheNewStart) {
+  TMouseStart start;
+  EXPECT_FALSE(start.MovedAway(500, 500));
+  start.Restart();
+  EXPECT_FALSE(start.MovedAway(1780, 500)) << "the jump after the change";
+  EXPECT_FALSE(start.MovedAway(1783, 500));
+  EXPECT_TRUE(start.MovedAway(1800, 500));
+}
+
 TEST(BannerSchedule, ShownThenTwoBlinksThenGoneAfterFourSeconds) {
   struct TSpan {
     std::uint32_t From;
@@ -97,4 +108,4 @@ TEST(BannerSchedule, ShownThenTwoBlinksThenGoneAfterFourSeconds) {
 }
 
 }  // namespace
-}  // namespace mainfrm
+}  // namespace saver

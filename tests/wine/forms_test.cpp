@@ -4,55 +4,18 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <thread>
-
 #include "forms/application.h"
 #include "forms/errors.h"
 #include "rain/rain_engine.h"
 #include "tests/allocation_counter.h"
+#include "wine_test_support.h"
 
 namespace {
 
 using testing_support::allocations;
+using wine_testing::TBoxAnswerer;
 
 constexpr const wchar_t* Title = L"Forms Test";
-
-// Answers the error box the test expects with OK, and keeps its text.
-class TBoxAnswerer {
- public:
-  TBoxAnswerer()
-      : FThread([this] {
-          for (int i = 0; i < 400 && !FDone; ++i) {
-            if (HWND box = ::FindWindowW(L"#32770", Title)) {
-              wchar_t text[256] = {};
-              ::GetDlgItemTextW(box, 0xFFFF, text, 256);
-              FText = text;
-              ::PostMessageW(box, WM_COMMAND, IDOK, 0);
-              return;
-            }
-            ::Sleep(25);
-          }
-        }) {}
-  ~TBoxAnswerer() { Stop(); }
-  // The box's text; empty when no box came.
-  std::wstring Text() {
-    Stop();
-    return FText;
-  }
-
- private:
-  void Stop() {
-    FDone = true;
-    if (FThread.joinable()) {
-      FThread.join();
-    }
-  }
-
-  std::atomic<bool> FDone{false};
-  std::wstring FText;
-  std::thread FThread;
-};
 
 class TTestForm : public forms::TForm {
  public:
@@ -76,7 +39,7 @@ class FormsTest : public ::testing::Test {
 };
 
 TEST_F(FormsTest, AnErrorEscapingTheProgramIsShownAndEndsWithStatusOne) {
-  TBoxAnswerer answerer;
+  TBoxAnswerer answerer(Title);
   EXPECT_EQ(forms::Application().Execute([] { throw forms::EFormsError("Error creating window"); }),
             1);
   EXPECT_EQ(answerer.Text(), L"Error creating window.");
@@ -87,7 +50,7 @@ TEST_F(FormsTest, ANormalEndIsStatusZero) {
 }
 
 TEST_F(FormsTest, AnErrorInTheCreationHandlerIsShownAndTheWindowStays) {
-  TBoxAnswerer answerer;
+  TBoxAnswerer answerer(Title);
   bool created = false;
   EXPECT_EQ(forms::Application().Execute([&] {
     const TFailingForm& form = forms::Application().CreateForm<TFailingForm>();

@@ -222,6 +222,13 @@ void ClickOn(HWND window) {
   PressButton(MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
 }
 
+HWND FocusOf(HWND window) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  ::GetGUIThreadInfo(::GetWindowThreadProcessId(window, nullptr), &info);
+  return info.hwndFocus;
+}
+
 bool PointerShowing() {
   CURSORINFO info{};
   info.cbSize = sizeof info;

@@ -96,6 +96,9 @@ int CheckedItem(HWND dialog);
 POINT CentreOf(HWND window);
 void ClickOn(HWND window);
 
+// The window with the keyboard focus in the thread that made `window`.
+HWND FocusOf(HWND window);
+
 // Whether the pointer shows at all just now.
 bool PointerShowing();
 

@@ -192,6 +192,55 @@ TEST_F(SaverTest, EndsWhenAnotherProgramTakesTheForeground) {
   EXPECT_EQ(saver.WaitForExit(5000), 0u);
 }
 
+// The saver window itself has the keyboard focus from the start, not the
+// banner: every key reaches it.
+TEST_F(SaverTest, TakesTheKeyboardFocusAsItShows) {
+  TVimbProcess saver;
+  HWND window = saver.WaitForWindow();
+  ASSERT_NE(window, nullptr);
+  Pause(200);
+  EXPECT_EQ(FocusOf(window), window);
+  PressKey(VK_ESCAPE);
+  EXPECT_EQ(saver.WaitForExit(5000), 0u);
+}
+
+// The system asks the foreground window to start the screen saver when the
+// idle time comes round again; the running saver keeps the request to itself
+// and goes on.
+TEST_F(SaverTest, GoesOnWhenTheSystemAsksForTheScreenSaverAgain) {
+  TVimbProcess saver;
+  HWND window = saver.WaitForWindow();
+  ASSERT_NE(window, nullptr);
+  Pause(300);
+  ::PostMessageW(window, WM_SYSCOMMAND, SC_SCREENSAVE, 0);
+  EXPECT_FALSE(saver.WaitForExit(600).has_value()) << "closed";
+  EXPECT_TRUE(::IsWindowVisible(window));
+  PressKey(VK_ESCAPE);
+  EXPECT_EQ(saver.WaitForExit(5000), 0u);
+}
+
+// A monitor left of the others came back while the saver ran: the window
+// now starts 1280 pixels further left, so the still pointer's next client
+// position is 1280 pixels further right. That is no movement; a real one
+// afterwards still counts from there.
+TEST_F(SaverTest, AMonitorChangeStartsThePointerRuleAfresh) {
+  TVimbProcess saver;
+  HWND window = saver.WaitForWindow();
+  ASSERT_NE(window, nullptr);
+  Pause(300);
+  const auto moveTo = [window](int x, int y) {
+    ::PostMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+  };
+  moveTo(960, 540);
+  ::PostMessageW(window, WM_DISPLAYCHANGE, 24, MAKELPARAM(1920, 1080));
+  moveTo(960 + 1280, 540);
+  EXPECT_FALSE(saver.WaitForExit(600).has_value()) << "closed on the jump";
+  moveTo(960 + 1280 + 3, 540);
+  EXPECT_FALSE(saver.WaitForExit(600).has_value()) << "closed on a 3-pixel move";
+  moveTo(960 + 1280 + 20, 540);
+  EXPECT_EQ(saver.WaitForExit(5000), 0u);
+}
+
 // Input while the banner is still up (its first three seconds). The pointer
 // starts over the banner, where it records no position.
 struct TInputCase {

@@ -29,14 +29,20 @@ std::wstring RecorderLog() {
   return ProgramFolder() + L"opened-urls.txt";
 }
 
-// The addresses the "browser" was asked to open, oldest first.
-std::vector<std::string> OpenedUrls() {
-  std::vector<std::string> urls;
+// What the "browser" was asked to open, oldest first: the address and the
+// show command of its first window.
+struct TOpened {
+  std::string Url;
+  int ShowCommand = -1;
+};
+
+std::vector<TOpened> OpenedUrls() {
+  std::vector<TOpened> opened;
   std::ifstream log{std::filesystem::path(RecorderLog())};
-  for (std::string line; std::getline(log, line);) {
-    urls.push_back(line);
+  for (TOpened entry; log >> entry.Url >> entry.ShowCommand;) {
+    opened.push_back(entry);
   }
-  return urls;
+  return opened;
 }
 
 // http addresses go to the recorder instead of a browser.
@@ -236,14 +242,6 @@ TEST_F(SettingsDialogTest, IsASizeableDialogOwnedByTheTaskBarWindow) {
   EXPECT_EQ(program.WaitForExit(5000), 0u);
 }
 
-// The window of another program's thread that has the keyboard focus.
-HWND FocusOf(HWND window) {
-  GUITHREADINFO info{};
-  info.cbSize = sizeof info;
-  ::GetGUIThreadInfo(::GetWindowThreadProcessId(window, nullptr), &info);
-  return info.hwndFocus;
-}
-
 // The arrow keys move the choice within the radio group and never carry the
 // focus out of it onto the buttons.
 TEST_F(SettingsDialogTest, ArrowKeysKeepTheFocusAndTheChoiceInTheGroup) {
@@ -328,7 +326,9 @@ struct TPreselectCase {
 class PreselectTest : public SettingsDialogTest,
                       public ::testing::WithParamInterface<TPreselectCase> {};
 
-TEST_P(PreselectTest, ShowsTheStoredChoice) {
+// The stored choice is checked and has the keyboard focus, so the arrow keys
+// and Space work before any Tab.
+TEST_P(PreselectTest, ShowsTheStoredChoiceWithTheFocus) {
   if (GetParam().Stored) {
     StoreType(REG_SZ, *GetParam().Stored);
   }
@@ -337,6 +337,9 @@ TEST_P(PreselectTest, ShowsTheStoredChoice) {
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(CheckedItem(dialog), GetParam().Item);
   Pause(200);
+  const std::vector<HWND> items = RadioButtons(dialog);
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(FocusOf(dialog), items[GetParam().Item]);
   PressKey(VK_ESCAPE);
   EXPECT_EQ(program.WaitForExit(5000), 0u);
 }
@@ -461,14 +464,19 @@ TEST_P(LinkTest, OpensTheHomePageOnlyOnALeftClick) {
   EXPECT_EQ(LinkTextColour(dialog), Lime);
   GetParam().Act(dialog);
   Pause(1500);  // the shell starts the recorder on its own time
-  const std::vector<std::string> opened = OpenedUrls();
+  const std::vector<TOpened> opened = OpenedUrls();
   ASSERT_EQ(opened.size(), GetParam().Opened);
-  for (const std::string& url : opened) {
-    EXPECT_EQ(url, HomePage);
+  for (const TOpened& entry : opened) {
+    EXPECT_EQ(entry.Url, HomePage);
+    // Shown: a browser that was not running takes this for its first window.
+    EXPECT_EQ(entry.ShowCommand, SW_SHOWNORMAL);
   }
   EXPECT_EQ(LinkTextColour(dialog), GetParam().ColourAfter);
-  // Opening the page leaves the dialog up.
+  // Opening the page leaves the dialog up. The browser, shown, may have
+  // taken the foreground: the user comes back to the dialog.
   EXPECT_TRUE(program.Running());
+  ::SetForegroundWindow(dialog);
+  Pause(100);
   PressKey(VK_ESCAPE);
   EXPECT_EQ(program.WaitForExit(5000), 0u);
 }

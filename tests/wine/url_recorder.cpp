@@ -1,6 +1,7 @@
 // Stands in for the web browser in the tests: the test prefix's http handler
-// runs it with the address, and it appends that line to opened-urls.txt
-// beside itself.
+// runs it with the address, and it appends a line to opened-urls.txt beside
+// itself: the address, a blank, and the show command its first window was
+// given (-1 when none was).
 #include <windows.h>
 
 #include <cstdio>
@@ -15,7 +16,10 @@ int wmain(int argc, wchar_t** argv) {
   if (file == nullptr) {
     return 1;
   }
-  std::fwprintf(file, L"%ls\n", argc > 1 ? argv[1] : L"");
+  STARTUPINFOW startup{};
+  ::GetStartupInfoW(&startup);
+  const int show = (startup.dwFlags & STARTF_USESHOWWINDOW) != 0 ? startup.wShowWindow : -1;
+  std::fwprintf(file, L"%ls %d\n", argc > 1 ? argv[1] : L"", show);
   std::fclose(file);
   return 0;
 }

@@ -99,4 +99,34 @@ HWND WaitForTopWindow(const wchar_t* className, const wchar_t* caption, DWORD ti
   return nullptr;
 }
 
+TBoxAnswerer::TBoxAnswerer(std::wstring caption)
+    : FCaption(std::move(caption)), FThread([this] {
+        while (!FDone) {
+          if (HWND box = ::FindWindowW(L"#32770", FCaption.c_str())) {
+            wchar_t text[512] = {};
+            ::GetDlgItemTextW(box, 0xFFFF, text, 512);
+            FText = text;
+            ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+            return;
+          }
+          ::Sleep(25);
+        }
+      }) {}
+
+TBoxAnswerer::~TBoxAnswerer() {
+  Stop();
+}
+
+std::wstring TBoxAnswerer::Text() {
+  Stop();
+  return FText;
+}
+
+void TBoxAnswerer::Stop() {
+  FDone = true;
+  if (FThread.joinable()) {
+    FThread.join();
+  }
+}
+
 }  // namespace wine_testing

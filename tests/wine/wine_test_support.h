@@ -2,7 +2,9 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 
 namespace wine_testing {
 
@@ -28,5 +30,24 @@ void StoreType(DWORD kind, const std::string& data);
 // A top-level window of that class and caption, once there (null after
 // `timeoutMs`).
 HWND WaitForTopWindow(const wchar_t* className, const wchar_t* caption, DWORD timeoutMs = 5000);
+
+// While it lives, answers the first message box of that caption (from any
+// process) with OK and keeps its text.
+class TBoxAnswerer {
+ public:
+  explicit TBoxAnswerer(std::wstring caption);
+  TBoxAnswerer(const TBoxAnswerer&) = delete;
+  ~TBoxAnswerer();
+  // The box's text; empty when no box came.
+  std::wstring Text();
+
+ private:
+  void Stop();
+
+  std::wstring FCaption;
+  std::atomic<bool> FDone{false};
+  std::wstring FText;
+  std::thread FThread;
+};
 
 }  // namespace wine_testing

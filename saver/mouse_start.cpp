@@ -1,8 +1,8 @@
-#include "mainfrm/mouse_start.h"
+#include "saver/mouse_start.h"
 
 #include <cstdlib>
 
-namespace mainfrm {
+namespace saver {
 
 bool TMouseStart::MovedAway(std::int32_t X, std::int32_t Y) {
   if (StartX == 0 && StartY == 0) {
@@ -17,4 +17,9 @@ bool TMouseStart::MovedAway(std::int32_t X, std::int32_t Y) {
   return distance(X, StartX) > Tolerance || distance(Y, StartY) > Tolerance;
 }
 
-}  // namespace mainfrm
+void TMouseStart::Restart() {
+  StartX = 0;
+  StartY = 0;
+}
+
+}  // namespace saver

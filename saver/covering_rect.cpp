@@ -1,6 +1,6 @@
-#include "mainfrm/covering_rect.h"
+#include "saver/covering_rect.h"
 
-namespace mainfrm {
+namespace saver {
 
 rain::TRect CoveringRect(std::span<const rain::TRect> monitors) {
   rain::TRect r{0, 0, 0, 0};
@@ -17,4 +17,4 @@ rain::TRect CoveringRect(std::span<const rain::TRect> monitors) {
   return r;
 }
 
-}  // namespace mainfrm
+}  // namespace saver

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace mainfrm {
+namespace saver {
 
 // How far the pointer may wander before the saver ends: more than 10 pixels
 // in either direction from the first position seen. (0, 0) reads as "no
@@ -15,6 +15,11 @@ struct TMouseStart {
 
   // Records the first position; later, true once a position lies too far.
   bool MovedAway(std::int32_t X, std::int32_t Y);
+
+  // Forgets the first position: the next one seen is recorded afresh. After
+  // the window moved under a pointer that did not (a monitor came or went
+  // left of or above the others), positions jump without any movement.
+  void Restart();
 };
 
-}  // namespace mainfrm
+}  // namespace saver
