@@ -22,6 +22,10 @@ struct TRateCase {
   double LoadPercent;
 };
 
+void PrintTo(const TRateCase& c, std::ostream* os) {
+  *os << c.Name;
+}
+
 class FrameRateTest : public ::testing::TestWithParam<TRateCase> {};
 
 TEST_P(FrameRateTest, ReadsFramesAndLoadOnceAWindow) {
