@@ -594,6 +594,13 @@ INSTANTIATE_TEST_SUITE_P(
                       1,
                       "",
                       "vimb: cannot open the X display ':4095'"},
+        // --display wins over DISPLAY, which names a working display here.
+        TBadInputCase{"DisplayOption",
+                      {"--root", "--display", ":4094"},
+                      {},
+                      1,
+                      "",
+                      "vimb: cannot open the X display ':4094'"},
         TBadInputCase{
             "NoDisplayAtAll", {"--root"}, {"DISPLAY"}, 1, "", "vimb: DISPLAY is not set\n"},
         TBadInputCase{
