@@ -76,6 +76,7 @@ TEST(FrameRateTest, EachWindowCountsOnlyItsOwnFrames) {
 }
 
 struct TLinesCase {
+  const char* Name;
   double FramesPerSecond;
   double LoadPercent;
   const char* Top;
@@ -90,11 +91,17 @@ TEST_P(FrameRateLinesTest, ReadAsXScreenSaversPrograms) {
   EXPECT_EQ(lines[1], GetParam().Bottom);
 }
 
-INSTANTIATE_TEST_SUITE_P(Readings, FrameRateLinesTest,
-                         ::testing::Values(TLinesCase{0, 0, "FPS:   0.0", "Load: 0.0%"},
-                                           TLinesCase{20, 2.04, "FPS:  20.0", "Load: 2.0%"},
-                                           TLinesCase{19.96, 12.36, "FPS:  20.0", "Load: 12.4%"},
-                                           TLinesCase{123.44, 100, "FPS: 123.4", "Load: 100.0%"}));
+void PrintTo(const TLinesCase& c, std::ostream* os) {
+  *os << c.Name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Readings, FrameRateLinesTest,
+    ::testing::Values(TLinesCase{"Zero", 0, 0, "FPS:   0.0", "Load: 0.0%"},
+                      TLinesCase{"Saver", 20, 2.04, "FPS:  20.0", "Load: 2.0%"},
+                      TLinesCase{"RoundedUp", 19.96, 12.36, "FPS:  20.0", "Load: 12.4%"},
+                      TLinesCase{"Wide", 123.44, 100, "FPS: 123.4", "Load: 100.0%"}),
+    [](const auto& info) { return info.param.Name; });
 
 TEST(ProcessCpuTimeTest, CountsTheProcessorTimeOfBusyWork) {
   // A fifth of a second of busy work: the processor time it takes is never
