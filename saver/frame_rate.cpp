@@ -7,21 +7,21 @@ namespace saver {
 
 bool TFrameRate::FrameDrawn(TWallTime wall, TCpuTime cpu) {
   if (!FStarted) {
-    // The first frame opens the first window; the frames after it count.
+    // The first frame starts the first period; the frames after it count.
     FStarted = true;
-    FWindowStart = wall;
+    FPeriodStart = wall;
     FCpuAtStart = cpu;
     return false;
   }
   ++FFrames;
-  const std::chrono::duration<double> elapsed = wall - FWindowStart;
-  if (elapsed < Window) {
+  const std::chrono::duration<double> elapsed = wall - FPeriodStart;
+  if (elapsed < Period) {
     return false;
   }
   const std::chrono::duration<double> used = cpu - FCpuAtStart;
   FFramesPerSecond = FFrames / elapsed.count();
   FLoadPercent = 100 * used.count() / elapsed.count();
-  FWindowStart = wall;
+  FPeriodStart = wall;
   FCpuAtStart = cpu;
   FFrames = 0;
   return true;

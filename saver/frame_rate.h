@@ -8,26 +8,26 @@ namespace saver {
 
 // What "Show frame rate" (--fps) shows, as XScreenSaver's programs show it:
 // the frames drawn per second and the processor time the process used as a
-// share of the wall time, both over the last window of about a second.
+// share of the wall time, both over the last period of about a second.
 class TFrameRate {
  public:
   using TWallTime = std::chrono::steady_clock::time_point;
   using TCpuTime = std::chrono::nanoseconds;
 
   // How long each reading counts frames.
-  static constexpr std::chrono::seconds Window{1};
+  static constexpr std::chrono::seconds Period{1};
 
   // One frame drawn at `wall`, the process having used `cpu` of processor
-  // time by then. True when a window closed with it: a new reading.
+  // time by then. True when a period ended with it: a new reading.
   bool FrameDrawn(TWallTime wall, TCpuTime cpu);
 
-  // The last reading; 0 until the first window has closed.
+  // The last reading; 0 until the first period has ended.
   double FramesPerSecond() const { return FFramesPerSecond; }
   double LoadPercent() const { return FLoadPercent; }
 
  private:
   bool FStarted = false;
-  TWallTime FWindowStart;
+  TWallTime FPeriodStart;
   TCpuTime FCpuAtStart{};
   int FFrames = 0;
   double FFramesPerSecond = 0;

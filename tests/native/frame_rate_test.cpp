@@ -1,4 +1,4 @@
-// What --fps shows: frames per second and the processor load over windows of
+// What --fps shows: frames per second and the processor load over periods of
 // a second, and how the two lines read.
 #include "saver/frame_rate.h"
 
@@ -17,7 +17,7 @@ struct TRateCase {
   std::chrono::milliseconds Gap;     // between frames
   std::chrono::milliseconds CpuPer;  // processor time per frame
   int Frames;                        // drawn after the first
-  int Readings;                      // windows closed by then
+  int Readings;                      // periods ended by then
   double FramesPerSecond;            // the last reading
   double LoadPercent;
 };
@@ -28,7 +28,7 @@ void PrintTo(const TRateCase& c, std::ostream* os) {
 
 class FrameRateTest : public ::testing::TestWithParam<TRateCase> {};
 
-TEST_P(FrameRateTest, ReadsFramesAndLoadOnceAWindow) {
+TEST_P(FrameRateTest, ReadsFramesAndLoadOncePerPeriod) {
   const TRateCase& c = GetParam();
   TFrameRate rate;
   const TWall start{12345s};
@@ -49,13 +49,13 @@ INSTANTIATE_TEST_SUITE_P(Paces, FrameRateTest,
                              TRateCase{"TwentyPerSecond", 50ms, 5ms, 20, 1, 20.0, 10.0},
                              TRateCase{"NotYetASecond", 50ms, 5ms, 19, 0, 0.0, 0.0},
                              TRateCase{"ThreeSeconds", 50ms, 1ms, 60, 3, 20.0, 2.0},
-                             // A window closes on the first frame at or after a second: here 1.2 s.
+                             // A period ends on the first frame at or after a second: here 1.2 s.
                              TRateCase{"SlowFrames", 400ms, 100ms, 3, 1, 3 / 1.2, 25.0},
                              TRateCase{"Stalled", 5000ms, 50ms, 1, 1, 0.2, 1.0},
                              TRateCase{"BusyProcessor", 10ms, 10ms, 100, 1, 100.0, 100.0}),
                          [](const auto& info) { return info.param.Name; });
 
-TEST(FrameRateTest, EachWindowCountsOnlyItsOwnFrames) {
+TEST(FrameRateTest, EachPeriodCountsOnlyItsOwnFrames) {
   TFrameRate rate;
   TWall now{};
   TFrameRate::TCpuTime cpu{};
