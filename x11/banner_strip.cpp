@@ -11,10 +11,6 @@ namespace {
 // The Windows saver's banner face; the fallback where fontconfig lacks it.
 constexpr const char* BannerFace = "MS Sans Serif";
 
-const FcChar8* Utf8(const std::string& text) {
-  return reinterpret_cast<const FcChar8*>(text.data());
-}
-
 }  // namespace
 
 TBannerStrip::TBannerStrip(Display* display, const TDrawTarget& target)

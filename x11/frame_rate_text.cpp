@@ -13,12 +13,8 @@ constexpr const char* Face = "DejaVu Sans Mono";
 constexpr double FontPixels = 16;
 // From the window's left and bottom edges to the text.
 constexpr int Margin = 10;
-// Black around the text, so that the rain's digits do not touch it.
+// Black around the text, which sets it apart from the rain.
 constexpr int Padding = 3;
-
-const FcChar8* Utf8(const std::string& text) {
-  return reinterpret_cast<const FcChar8*>(text.data());
-}
 
 }  // namespace
 
