@@ -34,13 +34,14 @@ std::uint32_t WindowIdOrThrow(std::string_view text, std::string_view source) {
 
 std::string_view Usage() {
   return "usage: vimb [--root | --window-id ID | --window] [--bits | --integers]\n"
-         "            [--display NAME] [--help]\n"
+         "            [--display NAME] [--fps] [--help]\n"
          "  --root          draw on the root window (or the virtual root)\n"
          "  --window-id ID  draw into window ID (decimal or 0x hexadecimal)\n"
          "  --window        draw in a window of its own (the default)\n"
          "  --bits          rain bits, 0 and 1 (the default)\n"
          "  --integers      rain decimal digits, 0 to 9\n"
          "  --display NAME  the X display to use instead of $DISPLAY\n"
+         "  --fps           show the frame rate and the CPU load, bottom left\n"
          "  --help          show this text\n"
          "XSCREENSAVER_WINDOW, when set, names the window unless --window-id or --window\n"
          "says otherwise.\n";
@@ -75,6 +76,8 @@ TOptions ParseOptions(const std::vector<std::string_view>& args, const char* scr
       options.Glyphs = settings::TGlyphChoice::Bits;
     } else if (name == "display") {
       options.DisplayName = value();
+    } else if (name == "fps") {
+      options.ShowFrameRate = true;
     } else if (name == "help" || name == "h") {
       options.Help = true;
     } else {

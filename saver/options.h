@@ -20,7 +20,8 @@ struct TOptions {
   TTarget Target = TTarget::OwnWindow;
   std::uint32_t WindowId = 0;  // with TTarget::WindowId
   settings::TGlyphChoice Glyphs = settings::TGlyphChoice::Bits;
-  std::string DisplayName;  // empty: the DISPLAY environment variable
+  std::string DisplayName;     // empty: the DISPLAY environment variable
+  bool ShowFrameRate = false;  // --fps: the frame rate and load in a corner
   bool Help = false;
 };
 

@@ -11,14 +11,12 @@ namespace {
 // The Windows saver's banner face; the fallback where fontconfig lacks it.
 constexpr const char* BannerFace = "MS Sans Serif";
 
-const FcChar8* Utf8(const std::string& text) {
-  return reinterpret_cast<const FcChar8*>(text.data());
-}
-
 }  // namespace
 
 TBannerStrip::TBannerStrip(Display* display, const TDrawTarget& target)
-    : FDisplay(display), FCaption(saver::BannerCaption()), FFormat(target.WindowVisual) {
+    : FDisplay(display),
+      FCaption(saver::BannerCaption()),
+      FFormat(target.WindowVisual, target.Depth) {
   FDraw.reset(XftDrawCreate(display, target.Id, target.WindowVisual, target.Colors));
   if (!FDraw) {
     throw saver::TProgramError("cannot draw text into the window", saver::StatusFailure);
@@ -33,8 +31,8 @@ TBannerStrip::TBannerStrip(Display* display, const TDrawTarget& target)
 }
 
 void TBannerStrip::Draw(int windowWidth) {
-  const XftColor black{FFormat.Pixel(rain::clBlack), TPixelFormat::RenderColor(rain::clBlack)};
-  const XftColor lime{FFormat.Pixel(rain::clLime), TPixelFormat::RenderColor(rain::clLime)};
+  const XftColor black = FFormat.XftColorOf(rain::clBlack);
+  const XftColor lime = FFormat.XftColorOf(rain::clLime);
   XftDrawRect(FDraw.get(), &black, 0, 0, static_cast<unsigned>(windowWidth), saver::BannerHeight);
   // Centred as the whole line (ascent plus descent), which is taller than the strip.
   const int x = (windowWidth - FCaptionWidth) / 2;

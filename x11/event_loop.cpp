@@ -8,18 +8,16 @@
 
 namespace x11 {
 
-TEventLoop::TEventLoop(Display* display, const TTargetWindow& window, TErrorTrap& trap,
-                       const TSignalPipe& signals)
+TEventLoop::TEventLoop(Display* display, const TTargetWindow& window, TErrorTrap& trap)
     : FDisplay(display),
       FWindow(window),
       FTrap(trap),
-      FSignals(signals),
       FWidth(window.Target().Width),
       FHeight(window.Target().Height),
       FProtocols(XInternAtom(display, "WM_PROTOCOLS", False)) {}
 
 void TEventLoop::Run(IWindowEvents& events) {
-  pollfd watched[] = {{ConnectionNumber(FDisplay), POLLIN, 0}, {FSignals.ReadEnd(), POLLIN, 0}};
+  pollfd connection{ConnectionNumber(FDisplay), POLLIN, 0};
   for (;;) {
     // XPending sends what was drawn, then takes in what has arrived.
     while (XPending(FDisplay) > 0) {
@@ -38,11 +36,8 @@ void TEventLoop::Run(IWindowEvents& events) {
     }
     // Rounded up: waking a little early would only spin until the deadline.
     const auto wait = std::chrono::ceil<std::chrono::milliseconds>(events.Deadline() - now).count();
-    if (poll(watched, 2, static_cast<int>(wait)) < 0 && errno != EINTR) {
+    if (poll(&connection, 1, static_cast<int>(wait)) < 0 && errno != EINTR) {
       throw saver::TProgramError("poll failed", saver::StatusFailure);
-    }
-    if ((watched[1].revents & POLLIN) != 0) {
-      return;
     }
   }
 }

@@ -3,22 +3,21 @@
 #include "x11/xlib.h"
 
 #include "x11/error_trap.h"
-#include "x11/signal_pipe.h"
 #include "x11/target_window.h"
 #include "x11/window_events.h"
 
 namespace x11 {
 
-// The one loop: sleeps in poll() on the X connection and the signal pipe
-// until an event, a signal or the window's next deadline, and turns X events
-// into IWindowEvents calls. Sends what was drawn once per wake-up.
+// The one loop: sleeps in poll() on the X connection until an event or the
+// window's next deadline, and turns X events into IWindowEvents calls. Sends
+// what was drawn once per wake-up. Signals end the process by themselves
+// (EndOnSignals).
 class TEventLoop {
  public:
-  TEventLoop(Display* display, const TTargetWindow& window, TErrorTrap& trap,
-             const TSignalPipe& signals);
+  TEventLoop(Display* display, const TTargetWindow& window, TErrorTrap& trap);
 
-  // Until the window has ended or a signal came. Throws TProgramError for
-  // an X error, unless it came from drawing into a window that has gone.
+  // Until the window has ended. Throws TProgramError for an X error, unless
+  // it came from drawing into a window that has gone.
   void Run(IWindowEvents& events);
 
  private:
@@ -28,7 +27,6 @@ class TEventLoop {
   Display* FDisplay;
   const TTargetWindow& FWindow;
   TErrorTrap& FTrap;
-  const TSignalPipe& FSignals;
   int FWidth;
   int FHeight;
   Atom FProtocols;

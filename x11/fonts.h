@@ -3,6 +3,7 @@
 #include "x11/xlib.h"
 
 #include <cstdint>
+#include <string>
 
 #include "x11/handles.h"
 
@@ -20,5 +21,10 @@ TXftFontHandle OpenFontForCell(Display* display, int screen, const char* face,
 // `face` (or the fallback) with characters `pixels` high: what a negative
 // font height means on Windows.
 TXftFontHandle OpenFontOfSize(Display* display, int screen, const char* face, double pixels);
+
+// A UTF-8 text as Xft takes it.
+inline const FcChar8* Utf8(const std::string& text) {
+  return reinterpret_cast<const FcChar8*>(text.data());
+}
 
 }  // namespace x11

@@ -9,7 +9,7 @@ namespace x11 {
 
 TGlyphAtlas::TGlyphAtlas(Display* display, const TDrawTarget& target, XftFont* font,
                          std::int32_t cellHeight)
-    : FFont(font), FCellHeight(cellHeight), FFormat(target.WindowVisual) {
+    : FFont(font), FCellHeight(cellHeight), FFormat(target.WindowVisual, target.Depth) {
   int widest = 1;
   for (int i = 0; i < GlyphCount; ++i) {
     const FcChar8 glyph = static_cast<FcChar8>(FirstGlyph + i);
@@ -54,8 +54,8 @@ bool TGlyphAtlas::Find(rain::TColor color, char glyph, XRectangle& source) {
 }
 
 void TGlyphAtlas::Paint(rain::TColor color, char glyph, const XRectangle& box) {
-  const XftColor black{FFormat.Pixel(rain::clBlack), TPixelFormat::RenderColor(rain::clBlack)};
-  const XftColor ink{FFormat.Pixel(color), TPixelFormat::RenderColor(color)};
+  const XftColor black = FFormat.XftColorOf(rain::clBlack);
+  const XftColor ink = FFormat.XftColorOf(color);
   const FcChar8 text = static_cast<FcChar8>(glyph);
   XftDrawRect(FDraw.get(), &black, box.x, box.y, box.width, box.height);
   XftDrawString8(FDraw.get(), &ink, FFont, box.x, box.y + FFont->ascent, &text, 1);

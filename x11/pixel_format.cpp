@@ -4,13 +4,16 @@
 
 namespace x11 {
 
-TPixelFormat::TPixelFormat(const Visual* visual) {
+TPixelFormat::TPixelFormat(const Visual* visual, int depth) {
   if (visual->c_class != TrueColor) {
     throw saver::TProgramError("the window's visual is not TrueColor", saver::StatusFailure);
   }
   FRed = ChannelOf(visual->red_mask);
   FGreen = ChannelOf(visual->green_mask);
   FBlue = ChannelOf(visual->blue_mask);
+  // X depths are at most 32: the shift stays inside unsigned long.
+  const unsigned long depthBits = (1ul << depth) - 1;
+  FOpaque = depthBits & ~(visual->red_mask | visual->green_mask | visual->blue_mask);
 }
 
 TPixelFormat::TChannel TPixelFormat::ChannelOf(unsigned long mask) {
@@ -36,7 +39,7 @@ unsigned long TPixelFormat::Place(std::uint8_t value, TChannel channel) {
 
 unsigned long TPixelFormat::Pixel(rain::TColor color) const {
   return Place(rain::RedOf(color), FRed) | Place(rain::GreenOf(color), FGreen) |
-         Place(rain::BlueOf(color), FBlue);
+         Place(rain::BlueOf(color), FBlue) | FOpaque;
 }
 
 XRenderColor TPixelFormat::RenderColor(rain::TColor color) {

@@ -6,15 +6,20 @@
 
 namespace x11 {
 
-// How a TrueColor visual packs red, green and blue into a pixel value.
+// How a TrueColor visual of a given depth packs red, green and blue into a
+// pixel value, opaque: the depth's bits that no colour uses, an ARGB
+// visual's alpha (depth 32), are all set, so that a compositor shows every
+// pixel drawn as it is, not the desktop through it.
 class TPixelFormat {
  public:
   // Throws TProgramError for a visual that is not TrueColor.
-  explicit TPixelFormat(const Visual* visual);
+  TPixelFormat(const Visual* visual, int depth);
 
   unsigned long Pixel(rain::TColor color) const;
   // The same colour for XRender and Xft: 16 bits a channel, opaque.
   static XRenderColor RenderColor(rain::TColor color);
+  // Both at once, as Xft takes a colour.
+  XftColor XftColorOf(rain::TColor color) const { return {Pixel(color), RenderColor(color)}; }
 
  private:
   struct TChannel {
@@ -27,6 +32,7 @@ class TPixelFormat {
   TChannel FRed;
   TChannel FGreen;
   TChannel FBlue;
+  unsigned long FOpaque = 0;
 };
 
 }  // namespace x11

@@ -16,7 +16,7 @@ constexpr std::int32_t FirstFontHeight = 16;
 }  // namespace
 
 TRainSurface::TRainSurface(Display* display, const TDrawTarget& target, const char* face)
-    : FDisplay(display), FTarget(target), FFace(face), FFormat(target.WindowVisual) {
+    : FDisplay(display), FTarget(target), FFace(face), FFormat(target.WindowVisual, target.Depth) {
   XGCValues values;
   // Copies from the atlas are never hidden: no exposure events wanted.
   values.graphics_exposures = False;
@@ -78,8 +78,8 @@ void TRainSurface::TextWithXft(std::int32_t x, std::int32_t y, char glyph) {
   const FcChar8 text = static_cast<FcChar8>(glyph);
   XGlyphInfo extents;
   XftTextExtents8(FDisplay, FFont.get(), &text, 1, &extents);
-  const XftColor brush{FFormat.Pixel(FBrushColor), TPixelFormat::RenderColor(FBrushColor)};
-  const XftColor ink{FFormat.Pixel(FFontColor), TPixelFormat::RenderColor(FFontColor)};
+  const XftColor brush = FFormat.XftColorOf(FBrushColor);
+  const XftColor ink = FFormat.XftColorOf(FFontColor);
   XftDrawRect(FDraw.get(), &brush, x, y, static_cast<unsigned>(std::max<int>(extents.xOff, 0)),
               static_cast<unsigned>(FFontHeight));
   XftDrawString8(FDraw.get(), &ink, FFont.get(), x, y + FFont->ascent, &text, 1);

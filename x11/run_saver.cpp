@@ -1,37 +1,48 @@
 #include "x11/run_saver.h"
 
+#include <cstdlib>
 #include <memory>
 
 #include "saver/program_error.h"
+#include "x11/ending_signals.h"
 #include "x11/error_trap.h"
 #include "x11/event_loop.h"
 #include "x11/handles.h"
 #include "x11/saver_window.h"
-#include "x11/signal_pipe.h"
 #include "x11/target_window.h"
 
 namespace x11 {
 
+namespace {
+
+// The display --display names, else the one DISPLAY names.
+TDisplayHandle OpenDisplay(const std::string& option) {
+  const char* name = option.empty() ? std::getenv("DISPLAY") : option.c_str();
+  if (name == nullptr || *name == '\0') {
+    throw saver::TProgramError("DISPLAY is not set", saver::StatusFailure);
+  }
+  TDisplayHandle display(XOpenDisplay(name));
+  if (!display) {
+    throw saver::TProgramError("cannot open the X display '" + std::string(name) + "'",
+                               saver::StatusFailure);
+  }
+  return display;
+}
+
+}  // namespace
+
 int RunSaver(const saver::TOptions& options) {
-  // Signals first: one that comes during set-up still ends the run at once.
-  const TSignalPipe signals;
+  // Signals first: one that comes during set-up ends the run at once too.
+  EndOnSignals();
   // Before the display: ends after it, when Xft has let go of every font.
   const TFontconfigSession fontconfig;
-  const TDisplayHandle display(
-      XOpenDisplay(options.DisplayName.empty() ? nullptr : options.DisplayName.c_str()));
-  if (!display) {
-    throw saver::TProgramError(
-        "cannot open the X display '" +
-            std::string(options.DisplayName.empty() ? XDisplayName(nullptr)
-                                                    : options.DisplayName.c_str()) +
-            "'",
-        saver::StatusFailure);
-  }
+  const TDisplayHandle display = OpenDisplay(options.DisplayName);
   TErrorTrap trap(display.get());
   const TTargetWindow window(display.get(), options, trap);
   // Holds the engine's fixed drop table: too big for the stack.
-  const auto saver = std::make_unique<TSaverWindow>(display.get(), window.Target(), options.Glyphs);
-  TEventLoop loop(display.get(), window, trap, signals);
+  const auto saver = std::make_unique<TSaverWindow>(display.get(), window.Target(), options.Glyphs,
+                                                    options.ShowFrameRate);
+  TEventLoop loop(display.get(), window, trap);
   loop.Run(*saver);
   return 0;
 }

@@ -16,7 +16,7 @@ constexpr std::chrono::milliseconds Tick{saver::TickMs};
 }  // namespace
 
 TSaverWindow::TSaverWindow(Display* display, const TDrawTarget& target,
-                           settings::TGlyphChoice glyphs)
+                           settings::TGlyphChoice glyphs, bool showFrameRate)
     : FRandom(rain::TRandomGenerator::ClockSeed()),
       FRain(FRandom),
       FSurface(display, target, saver::RainFontFace),
@@ -28,6 +28,9 @@ TSaverWindow::TSaverWindow(Display* display, const TDrawTarget& target,
   FRain.SetDrawCanvas(&FSurface);
   FRain.SetArea(FWidth, FHeight);
   FRain.ResetGrid(FWidth, FHeight);
+  if (showFrameRate) {
+    FFrameRate.emplace(display, target);
+  }
   ShowBanner(true);
   // The banner's blinks and the ticks count from here, the strip's first
   // showing, as the saver window's timers count from its creation: what the
@@ -54,6 +57,9 @@ void TSaverWindow::Exposed(const rain::TRect& area) {
   if (FBannerVisible && area.Top < saver::BannerHeight) {
     FBanner.Draw(FWidth);
   }
+  if (FFrameRate) {
+    FFrameRate->Draw(FHeight);
+  }
 }
 
 void TSaverWindow::Resized(int width, int height) {
@@ -64,6 +70,9 @@ void TSaverWindow::Resized(int width, int height) {
   FRain.ResetGrid(width, height);
   if (FBannerVisible) {
     FBanner.Draw(width);
+  }
+  if (FFrameRate) {
+    FFrameRate->Draw(height);
   }
 }
 
@@ -84,6 +93,9 @@ void TSaverWindow::TimeReached(TClock::time_point now) {
   }
   if (now >= FNextTick) {
     FRain.StepRain();
+    if (FFrameRate) {
+      FFrameRate->FrameDrawn(now, FHeight);
+    }
     FNextTick += Tick;
     // After a stall the rain goes on at its pace, without catching up.
     if (FNextTick <= now) {

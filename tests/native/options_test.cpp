@@ -94,6 +94,24 @@ INSTANTIATE_TEST_SUITE_P(
                      false}),
     [](const auto& info) { return info.param.Name; });
 
+struct TFpsCase {
+  const char* Name;
+  std::vector<std::string_view> Args;
+  bool ShowFrameRate;
+};
+
+class FpsOptionTest : public ::testing::TestWithParam<TFpsCase> {};
+
+TEST_P(FpsOptionTest, ShowsTheFrameRateOnlyWhenAsked) {
+  EXPECT_EQ(ParseOptions(GetParam().Args, nullptr).ShowFrameRate, GetParam().ShowFrameRate);
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLines, FpsOptionTest,
+                         ::testing::Values(TFpsCase{"Nothing", {"--root"}, false},
+                                           TFpsCase{"Fps", {"--root", "--fps"}, true},
+                                           TFpsCase{"FpsOneDash", {"-fps"}, true}),
+                         [](const auto& info) { return info.param.Name; });
+
 struct TRefusalCase {
   const char* Name;
   std::vector<std::string_view> Args;

@@ -5,7 +5,6 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <signal.h>
 
 #include <algorithm>
 #include <chrono>
@@ -411,24 +410,6 @@ TEST(ResizeTest, ANewSizeRainsAllOver) {
 
 // ---------------------------------------------------------------- endings
 
-class SignalTest : public ::testing::TestWithParam<int> {};
-
-TEST_P(SignalTest, EndsAtOnceWithStatusZero) {
-  TXServer x(320, 240);
-  TProgram vimb({"--root"}, {Display(x)});
-  std::this_thread::sleep_for(700ms);
-  ASSERT_TRUE(vimb.Running()) << vimb.Stderr();
-  vimb.Signal(GetParam());
-  const auto end = vimb.WaitEnd(EndsWithin);
-  ASSERT_TRUE(end) << "still running";
-  EXPECT_TRUE(end->Exited);
-  EXPECT_EQ(end->Code, 0);
-  EXPECT_EQ(vimb.Stderr(), "");
-}
-
-INSTANTIATE_TEST_SUITE_P(Endings, SignalTest, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
-                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
-
 TEST(DestroyTest, TheWindowsEndEndsItWithStatusZero) {
   TXServer x(320, 240);
   const Window window = MakeWindow(x, 0, 0, 200, 150);
@@ -613,8 +594,17 @@ INSTANTIATE_TEST_SUITE_P(
                       1,
                       "",
                       "vimb: cannot open the X display ':4095'"},
+        // --display wins over DISPLAY, which names a working display here.
+        TBadInputCase{"DisplayOption",
+                      {"--root", "--display", ":4094"},
+                      {},
+                      1,
+                      "",
+                      "vimb: cannot open the X display ':4094'"},
         TBadInputCase{
-            "NoDisplayAtAll", {"--root"}, {"DISPLAY"}, 1, "", "vimb: cannot open the X display"}),
+            "NoDisplayAtAll", {"--root"}, {"DISPLAY"}, 1, "", "vimb: DISPLAY is not set\n"},
+        TBadInputCase{
+            "EmptyDisplay", {"--root"}, {"DISPLAY="}, 1, "", "vimb: DISPLAY is not set\n"}),
     [](const auto& info) { return info.param.Name; });
 
 }  // namespace

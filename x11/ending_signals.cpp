@@ -1,0 +1,26 @@
+#include "x11/ending_signals.h"
+
+#include <csignal>
+
+namespace x11 {
+
+namespace {
+
+constexpr int EndingSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+}  // namespace
+
+void EndOnSignals() {
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigset_t blocked;
+  sigemptyset(&blocked);
+  for (const int signal : EndingSignals) {
+    sigaction(signal, &action, nullptr);
+    sigaddset(&blocked, signal);
+  }
+  sigprocmask(SIG_UNBLOCK, &blocked, nullptr);
+}
+
+}  // namespace x11
