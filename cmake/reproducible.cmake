@@ -10,6 +10,9 @@ add_compile_options(
   -ffile-prefix-map=${PROJECT_BINARY_DIR}=${PROJECT_NAME}-${PROJECT_VERSION}/build)
 
 if(WIN32)
-  # A PE file carries its link time in its header unless told otherwise.
+  # A PE file carries its link time in its header unless told otherwise. The
+  # shipped vimb.scr and its .debug are rewritten by objcopy (app/), which
+  # stamps SOURCE_DATE_EPOCH instead: this keeps the link's own output fixed
+  # too, should a step ever ship it as it is.
   add_link_options(-Wl,--no-insert-timestamp)
 endif()
