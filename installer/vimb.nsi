@@ -135,6 +135,9 @@ Section "Install"
   ; Overwrites an earlier version in place: the same file, the same
   ; uninstaller and the same uninstall entry.
   SetOutPath "$SYSDIR"
+  ; The file's build time stays out of the setup program (reproducible
+  ; releases); the installed saver gets the time it is installed.
+  SetDateSave off
   File "/oname=vimb.scr" "${SCR}"
 
   SetOutPath "$INSTDIR"

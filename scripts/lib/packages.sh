@@ -15,6 +15,7 @@ PROJECT_PACKAGES=(
   xscreensaver-data-extra
   libx11-dev libxft-dev libxrender-dev libfontconfig-dev pkg-config
   lintian libxml2-utils dpkg-dev fakeroot file libxres-dev man-db binutils
+  git osslsigncode openssl faketime diffoscope-minimal locales
 )
 
 _package_installed() {
