@@ -11,7 +11,7 @@ namespace x11 {
 
 namespace {
 
-constexpr long InputMask = KeyPressMask | ButtonPressMask | PointerMotionMask;
+constexpr long InputMask = KeyPressMask | ButtonPressMask | PointerMotionMask | FocusChangeMask;
 // EWMH: a message's source, 1 for a normal application.
 constexpr long FromApplication = 1;
 
@@ -134,6 +134,10 @@ void TFullscreenWindow::Cover() {
 
 void TFullscreenWindow::TakeFocus() {
   XSetInputFocus(FDisplay, Id(), RevertToParent, CurrentTime);
+  FWantsFocus = false;
+  if (FPointerSeen) {
+    return;
+  }
   // The first position the pointer rule sees is where the pointer stands now.
   Window root = 0;
   Window child = 0;
@@ -145,7 +149,7 @@ void TFullscreenWindow::TakeFocus() {
   if (XQueryPointer(FDisplay, Id(), &root, &child, &x, &y, &windowX, &windowY, &buttons)) {
     FPointer.MovedAway(x, y);
   }
-  FFocusTaken = true;
+  FPointerSeen = true;
 }
 
 bool TFullscreenWindow::EndsOn(XEvent event) {
@@ -167,8 +171,13 @@ bool TFullscreenWindow::EndsOn(XEvent event) {
              FPointer.MovedAway(event.xmotion.x_root, event.xmotion.y_root);
     case Expose:
       // Exposed, the window is viewable: the focus can go to it.
-      if (event.xexpose.window == Id() && !FFocusTaken) {
+      if (event.xexpose.window == Id() && FWantsFocus) {
         TakeFocus();
+      }
+      return false;
+    case FocusOut:
+      if (event.xfocus.window == Id() && event.xfocus.detail != NotifyInferior) {
+        FWantsFocus = true;
       }
       return false;
     default:

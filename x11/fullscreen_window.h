@@ -34,7 +34,10 @@ class TFullscreenWindow {
   Display* FDisplay;
   // Placed by a window manager; else override-redirect over the root.
   bool FManaged = false;
-  bool FFocusTaken = false;
+  // Until it holds the focus: from the start, and again after losing it
+  // (a window manager that frames it unmaps it first).
+  bool FWantsFocus = true;
+  bool FPointerSeen = false;
   int FRandrEventBase = -1;
   std::vector<rain::TRect> FMonitors;
   saver::TMouseStart FPointer;

@@ -1,0 +1,66 @@
+#include "fullscreen_rig.h"
+
+#include <X11/extensions/Xfixes.h>
+
+#include <cstdlib>
+#include <stdexcept>
+#include <thread>
+
+namespace x11test {
+
+Window AwaitFocusedSaver(const TXServer& x, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < deadline) {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(x.Dpy(), &focus, &revert);
+    char* name = nullptr;
+    // None and PointerRoot are 0 and 1: no window.
+    if (focus > PointerRoot && XFetchName(x.Dpy(), focus, &name) && name != nullptr) {
+      const bool saver = std::string(name) == SaverTitle;
+      XFree(name);
+      if (saver) {
+        return focus;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return 0;
+}
+
+TPlace PlaceOf(const TXServer& x, Window window) {
+  XWindowAttributes attributes;
+  if (XGetWindowAttributes(x.Dpy(), window, &attributes) == 0) {
+    return {};
+  }
+  int left = 0;
+  int top = 0;
+  Window child = 0;
+  XTranslateCoordinates(x.Dpy(), window, x.Root(), 0, 0, &left, &top, &child);
+  return {left, top, attributes.width, attributes.height};
+}
+
+bool PointerHidden(const TXServer& x) {
+  XFixesCursorImage* image = XFixesGetCursorImage(x.Dpy());
+  if (image == nullptr) {
+    throw std::runtime_error("no cursor image (XFixes)");
+  }
+  bool hidden = true;
+  for (int i = 0; i < image->width * image->height; ++i) {
+    hidden = hidden && (image->pixels[i] >> 24) == 0;
+  }
+  XFree(image);
+  return hidden;
+}
+
+void RunOn(const TXServer& x, const std::string& command) {
+  if (std::system(("DISPLAY=" + x.Name() + " " + command).c_str()) != 0) {
+    throw std::runtime_error("failed on " + x.Name() + ": " + command);
+  }
+}
+
+void Input(const TXServer& x, const std::string& xdotoolArgs) {
+  RunOn(x, "xdotool " + xdotoolArgs);
+}
+
+}  // namespace x11test

@@ -1,0 +1,227 @@
+// `vimb --fullscreen` on a private Xvfb, with and without a window manager
+// (openbox), on one monitor and on two, and under XWayland: it covers every
+// monitor, hides the pointer, takes the keyboard focus, and ends on the
+// saver's input and on nothing else.
+// GoogleTest before Xlib, whose macros (None) would rename gtest's names.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <tuple>
+
+#include "desktop.h"
+#include "fullscreen_rig.h"
+#include "program.h"
+#include "screen.h"
+#include "x_server.h"
+
+namespace x11test {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto EndsWithin = 1000ms;
+constexpr auto StaysFor = 700ms;
+constexpr int BannerH = 30;
+// Where the tests put the pointer before the program starts.
+constexpr int PointerX = 400;
+constexpr int PointerY = 300;
+
+struct TDesktop {
+  const char* Name;
+  bool WindowManager;
+  // Two RandR monitors side by side, each half of the screen.
+  bool TwoMonitors;
+};
+
+void PrintTo(const TDesktop& desktop, std::ostream* os) {
+  *os << desktop.Name;
+}
+
+constexpr TDesktop Desktops[] = {
+    {"NoWindowManager", false, false},
+    {"Openbox", true, false},
+    {"NoWindowManagerTwoMonitors", false, true},
+    {"OpenboxTwoMonitors", true, true},
+};
+
+// A private Xvfb laid out as the desktop says, the pointer at a known place.
+class TDesktopRig {
+ public:
+  explicit TDesktopRig(const TDesktop& desktop) {
+    if (desktop.TwoMonitors) {
+      const std::string half = std::to_string(X.Width() / 2) + "/1x" +
+                               std::to_string(X.Height()) + "/1";
+      RunOn(X, "xrandr --setmonitor vimb-left " + half + "+0+0 screen");
+      RunOn(X, "xrandr --setmonitor vimb-right " + half + "+" + std::to_string(X.Width() / 2) +
+                   "+0 none");
+    }
+    if (desktop.WindowManager) {
+      Manager = std::make_unique<TOpenbox>(X);
+    }
+    Input(X, "mousemove " + std::to_string(PointerX) + " " + std::to_string(PointerY));
+  }
+
+  TXServer X{960, 600};
+  std::unique_ptr<TOpenbox> Manager;
+};
+
+std::vector<std::string> Environment(const TXServer& x) {
+  return {"DISPLAY=" + x.Name(), "XSCREENSAVER_WINDOW"};
+}
+
+int Uncovered(const TShot& shot) {
+  int white = 0;
+  for (int y = 0; y < shot.Height(); ++y) {
+    for (int x = 0; x < shot.Width(); ++x) {
+      white += IsWhite(shot.At(x, y));
+    }
+  }
+  return white;
+}
+
+int Lit(const TShot& shot, int top) {
+  int lit = 0;
+  for (int y = top; y < shot.Height(); ++y) {
+    for (int x = 0; x < shot.Width(); ++x) {
+      lit += IsLit(shot.At(x, y)) && IsRainTone(shot.At(x, y));
+    }
+  }
+  return lit;
+}
+
+// The banner's lime: its middle column, or -1 when there is none.
+double BannerMiddle(const TShot& shot) {
+  int left = shot.Width();
+  int right = -1;
+  for (int y = 0; y < shot.Height(); ++y) {
+    for (int x = 0; x < shot.Width(); ++x) {
+      if (IsLime(shot.At(x, y))) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+    }
+  }
+  return right < 0 ? -1 : (left + right + 1) / 2.0;
+}
+
+// ---------------------------------------------------------------- covering
+
+class CoverTest : public ::testing::TestWithParam<TDesktop> {};
+
+TEST_P(CoverTest, CoversEveryMonitorHidesThePointerAndTakesTheFocus) {
+  TDesktopRig desktop(GetParam());
+  const TXServer& x = desktop.X;
+  TProgram vimb({"--fullscreen"}, Environment(x));
+  const Window window = AwaitFocusedSaver(x, 5000ms);
+  ASSERT_NE(window, 0u) << "no focused saver window; " << vimb.Stderr();
+  EXPECT_EQ(PlaceOf(x, window), (TPlace{0, 0, x.Width(), x.Height()}));
+  std::this_thread::sleep_for(1000ms);
+  const TShot shot(x.Dpy(), x.Root(), 0, 0, x.Width(), x.Height());
+  EXPECT_EQ(Uncovered(shot), 0);
+  EXPECT_GT(Lit(shot, BannerH), 1000);
+  EXPECT_NEAR(BannerMiddle(shot), x.Width() / 2.0, 4.0);
+  EXPECT_TRUE(PointerHidden(x));
+  EXPECT_TRUE(vimb.Running()) << vimb.Stderr();
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, CoverTest, ::testing::ValuesIn(Desktops),
+                         [](const auto& info) { return info.param.Name; });
+
+// ---------------------------------------------------------------- endings
+
+struct TInputCase {
+  const char* Name;
+  const char* Xdotool;
+  bool Ends;
+};
+
+constexpr TInputCase Inputs[] = {
+    {"Key", "key a", true},
+    {"Shift", "key Shift_L", true},
+    {"LeftClick", "click 1", true},
+    {"RightClick", "click 3", true},
+    {"WheelUp", "click 4", true},
+    {"WheelDown", "click 5", true},
+    {"ElevenRight", "mousemove 411 300", true},
+    {"ElevenUp", "mousemove 400 289", true},
+    {"TenBothWays", "mousemove 410 310", false},
+    {"TenThenBack", "mousemove 390 290 mousemove 400 300", false},
+};
+
+class EndTest : public ::testing::TestWithParam<std::tuple<TDesktop, TInputCase>> {};
+
+TEST_P(EndTest, EndsWithStatusZeroOnTheSaversInputOnly) {
+  const auto& [desktopCase, input] = GetParam();
+  TDesktopRig desktop(desktopCase);
+  TProgram vimb({"--fullscreen"}, Environment(desktop.X));
+  ASSERT_NE(AwaitFocusedSaver(desktop.X, 5000ms), 0u) << vimb.Stderr();
+  // Past its set-up: it has seen where the pointer stands.
+  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(vimb.Running()) << vimb.Stderr();
+  Input(desktop.X, input.Xdotool);
+  if (!input.Ends) {
+    EXPECT_FALSE(vimb.WaitEnd(StaysFor)) << "ended";
+    return;
+  }
+  const auto end = vimb.WaitEnd(EndsWithin);
+  ASSERT_TRUE(end) << "still running";
+  EXPECT_TRUE(end->Exited);
+  EXPECT_EQ(end->Code, 0);
+  EXPECT_EQ(vimb.Stderr(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, EndTest,
+                         ::testing::Combine(::testing::ValuesIn(Desktops),
+                                            ::testing::ValuesIn(Inputs)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).Name) + "_" +
+                                  std::get<1>(info.param).Name;
+                         });
+
+// ---------------------------------------------------------------- XWayland
+
+// A Wayland desktop (weston, headless), the program through XWayland: the
+// picture weston shows.
+TEST(XWaylandTest, RainOverTheWholeOutputBannerCentred) {
+  constexpr int Width = 1280;
+  constexpr int Height = 720;
+  TWeston weston(Width, Height);
+  TProgram vimb({"--fullscreen"}, {"DISPLAY=" + weston.XDisplay(), "XSCREENSAVER_WINDOW"});
+  std::this_thread::sleep_for(2000ms);
+  ASSERT_TRUE(vimb.Running()) << vimb.Stderr();
+  const TShot shot = weston.Screenshot();
+  ASSERT_EQ(shot.Width(), Width);
+  ASSERT_EQ(shot.Height(), Height);
+  // Only the rain's tones and the banner's greens: weston's grey background
+  // and its panel are covered.
+  for (int y = 0; y < Height; ++y) {
+    for (int x = 0; x < Width; ++x) {
+      const TRgb p = shot.At(x, y);
+      ASSERT_TRUE(IsRainTone(p) || (p.R == 0 && p.B == 0))
+          << "not the saver's at " << x << "," << y << ": " << int(p.R) << "," << int(p.G) << ","
+          << int(p.B);
+    }
+  }
+  // Rain in every quarter of the output.
+  for (int quarter = 0; quarter < 4; ++quarter) {
+    const TShot part(Width / 2, Height / 2, [&] {
+      std::vector<TRgb> pixels;
+      for (int y = 0; y < Height / 2; ++y) {
+        for (int x = 0; x < Width / 2; ++x) {
+          pixels.push_back(shot.At(quarter % 2 * Width / 2 + x, quarter / 2 * Height / 2 + y));
+        }
+      }
+      return pixels;
+    }());
+    EXPECT_GT(Lit(part, 0), 200) << "quarter " << quarter;
+  }
+  EXPECT_NEAR(BannerMiddle(shot), Width / 2.0, 4.0);
+}
+
+}  // namespace
+}  // namespace x11test
