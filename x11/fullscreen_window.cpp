@@ -53,6 +53,21 @@ bool WindowManagerSupports(Display* display, const char* hint) {
          supported.end();
 }
 
+// The root's size as the server has it now: RandR's events tell of a new
+// size in more than one step, and Xlib learns it only from the last.
+rain::TRect WholeRoot(Display* display) {
+  Window root = 0;
+  int x = 0;
+  int y = 0;
+  unsigned width = 0;
+  unsigned height = 0;
+  unsigned border = 0;
+  unsigned depth = 0;
+  XGetGeometry(display, DefaultRootWindow(display), &root, &x, &y, &width, &height, &border,
+               &depth);
+  return {0, 0, static_cast<int>(width), static_cast<int>(height)};
+}
+
 // A cursor without a single visible pixel.
 TCursorHandle BlankCursor(Display* display) {
   const char nothing[1] = {0};
@@ -75,9 +90,8 @@ TFullscreenWindow::TFullscreenWindow(Display* display, TErrorTrap& trap)
   FManaged = WindowManagerRuns(display, trap) &&
              (FMonitors.size() == 1 || WindowManagerSupports(display, "_NET_WM_FULLSCREEN_MONITORS"));
   const int screen = DefaultScreen(display);
-  const rain::TRect area =
-      FManaged ? saver::CoveringRect(FMonitors)
-               : rain::TRect{0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen)};
+  FRoot = WholeRoot(display);
+  const rain::TRect area = FManaged ? saver::CoveringRect(FMonitors) : FRoot;
   XSetWindowAttributes attributes{};
   attributes.background_pixel = BlackPixel(display, screen);
   attributes.event_mask = StructureNotifyMask | ExposureMask | InputMask;
@@ -126,9 +140,9 @@ void TFullscreenWindow::Cover() {
     AskToSpanMonitors();
     return;
   }
-  const int screen = DefaultScreen(FDisplay);
-  XMoveResizeWindow(FDisplay, Id(), 0, 0, static_cast<unsigned>(DisplayWidth(FDisplay, screen)),
-                    static_cast<unsigned>(DisplayHeight(FDisplay, screen)));
+  XMoveResizeWindow(FDisplay, Id(), FRoot.Left, FRoot.Top,
+                    static_cast<unsigned>(FRoot.Right - FRoot.Left),
+                    static_cast<unsigned>(FRoot.Bottom - FRoot.Top));
   XRaiseWindow(FDisplay, Id());
 }
 
@@ -155,8 +169,10 @@ void TFullscreenWindow::TakeFocus() {
 bool TFullscreenWindow::EndsOn(XEvent event) {
   if (TakeMonitorEvent(event, FRandrEventBase)) {
     std::vector<rain::TRect> monitors = ReadMonitors(FDisplay);
-    if (monitors != FMonitors) {
+    const rain::TRect root = WholeRoot(FDisplay);
+    if (monitors != FMonitors || root != FRoot) {
       FMonitors = std::move(monitors);
+      FRoot = root;
       Cover();
       FPointer.Restart();
     }

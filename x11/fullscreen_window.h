@@ -40,6 +40,7 @@ class TFullscreenWindow {
   bool FPointerSeen = false;
   int FRandrEventBase = -1;
   std::vector<rain::TRect> FMonitors;
+  rain::TRect FRoot;
   saver::TMouseStart FPointer;
   TCursorHandle FBlankCursor;
   TWindowHandle FWindow;

@@ -15,6 +15,7 @@ PROJECT_PACKAGES=(
   xscreensaver-data-extra
   libx11-dev libxft-dev libxrender-dev libfontconfig-dev pkg-config
   lintian libxml2-utils dpkg-dev fakeroot file libxres-dev man-db binutils
+  libxrandr-dev libxfixes-dev openbox weston xwayland desktop-file-utils
 )
 
 _package_installed() {

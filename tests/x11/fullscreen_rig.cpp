@@ -1,3 +1,6 @@
+// GoogleTest before Xlib, whose macros (None) would rename gtest's names.
+#include <gtest/gtest.h>
+
 #include "fullscreen_rig.h"
 
 #include <X11/extensions/Xfixes.h>
@@ -61,6 +64,30 @@ void RunOn(const TXServer& x, const std::string& command) {
 
 void Input(const TXServer& x, const std::string& xdotoolArgs) {
   RunOn(x, "xdotool " + xdotoolArgs);
+}
+
+int Uncovered(const TShot& shot) {
+  int white = 0;
+  for (int y = 0; y < shot.Height(); ++y) {
+    for (int x = 0; x < shot.Width(); ++x) {
+      white += IsWhite(shot.At(x, y));
+    }
+  }
+  return white;
+}
+
+void ExpectEndsOnlyOnSaverInput(TProgram& vimb, const TXServer& x, const TInputCase& input) {
+  using namespace std::chrono_literals;
+  Input(x, input.Xdotool);
+  if (!input.Ends) {
+    EXPECT_FALSE(vimb.WaitEnd(700ms)) << "ended";
+    return;
+  }
+  const auto end = vimb.WaitEnd(1000ms);
+  ASSERT_TRUE(end) << "still running";
+  EXPECT_TRUE(end->Exited);
+  EXPECT_EQ(end->Code, 0);
+  EXPECT_EQ(vimb.Stderr(), "");
 }
 
 }  // namespace x11test

@@ -8,6 +8,8 @@
 #include <chrono>
 #include <string>
 
+#include "program.h"
+#include "screen.h"
 #include "x_server.h"
 
 namespace x11test {
@@ -37,5 +39,33 @@ bool PointerHidden(const TXServer& x);
 void RunOn(const TXServer& x, const std::string& command);
 // Sends input through xdotool, e.g. "key a", "click 4", "mousemove 10 20".
 void Input(const TXServer& x, const std::string& xdotoolArgs);
+
+// Pixels left white: the tests' roots are white, the saver paints none.
+int Uncovered(const TShot& shot);
+
+// Input for the saver, moves relative to where the pointer stood when it
+// started, and whether it ends the saver.
+struct TInputCase {
+  const char* Name;
+  const char* Xdotool;
+  bool Ends;
+};
+
+inline constexpr TInputCase SaverInputs[] = {
+    {"Key", "key a", true},
+    {"Shift", "key Shift_L", true},
+    {"LeftClick", "click 1", true},
+    {"RightClick", "click 3", true},
+    {"WheelUp", "click 4", true},
+    {"WheelDown", "click 5", true},
+    {"ElevenRight", "mousemove_relative 11 0", true},
+    {"ElevenUp", "mousemove_relative -- 0 -11", true},
+    {"TenBothWays", "mousemove_relative 10 10", false},
+    {"TenThenBack", "mousemove_relative -- -10 -10 mousemove_relative 10 10", false},
+};
+
+// Gives the running saver the input and checks that it ends at once with
+// status 0, or that it goes on.
+void ExpectEndsOnlyOnSaverInput(TProgram& vimb, const TXServer& x, const TInputCase& input);
 
 }  // namespace x11test

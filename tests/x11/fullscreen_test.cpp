@@ -24,8 +24,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto EndsWithin = 1000ms;
-constexpr auto StaysFor = 700ms;
 constexpr int BannerH = 30;
 // Where the tests put the pointer before the program starts.
 constexpr int PointerX = 400;
@@ -72,16 +70,6 @@ class TDesktopRig {
 
 std::vector<std::string> Environment(const TXServer& x) {
   return {"DISPLAY=" + x.Name(), "XSCREENSAVER_WINDOW"};
-}
-
-int Uncovered(const TShot& shot) {
-  int white = 0;
-  for (int y = 0; y < shot.Height(); ++y) {
-    for (int x = 0; x < shot.Width(); ++x) {
-      white += IsWhite(shot.At(x, y));
-    }
-  }
-  return white;
 }
 
 int Lit(const TShot& shot, int top) {
@@ -134,25 +122,6 @@ INSTANTIATE_TEST_SUITE_P(Desktops, CoverTest, ::testing::ValuesIn(Desktops),
 
 // ---------------------------------------------------------------- endings
 
-struct TInputCase {
-  const char* Name;
-  const char* Xdotool;
-  bool Ends;
-};
-
-constexpr TInputCase Inputs[] = {
-    {"Key", "key a", true},
-    {"Shift", "key Shift_L", true},
-    {"LeftClick", "click 1", true},
-    {"RightClick", "click 3", true},
-    {"WheelUp", "click 4", true},
-    {"WheelDown", "click 5", true},
-    {"ElevenRight", "mousemove 411 300", true},
-    {"ElevenUp", "mousemove 400 289", true},
-    {"TenBothWays", "mousemove 410 310", false},
-    {"TenThenBack", "mousemove 390 290 mousemove 400 300", false},
-};
-
 class EndTest : public ::testing::TestWithParam<std::tuple<TDesktop, TInputCase>> {};
 
 TEST_P(EndTest, EndsWithStatusZeroOnTheSaversInputOnly) {
@@ -163,21 +132,12 @@ TEST_P(EndTest, EndsWithStatusZeroOnTheSaversInputOnly) {
   // Past its set-up: it has seen where the pointer stands.
   std::this_thread::sleep_for(300ms);
   ASSERT_TRUE(vimb.Running()) << vimb.Stderr();
-  Input(desktop.X, input.Xdotool);
-  if (!input.Ends) {
-    EXPECT_FALSE(vimb.WaitEnd(StaysFor)) << "ended";
-    return;
-  }
-  const auto end = vimb.WaitEnd(EndsWithin);
-  ASSERT_TRUE(end) << "still running";
-  EXPECT_TRUE(end->Exited);
-  EXPECT_EQ(end->Code, 0);
-  EXPECT_EQ(vimb.Stderr(), "");
+  ExpectEndsOnlyOnSaverInput(vimb, desktop.X, input);
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, EndTest,
                          ::testing::Combine(::testing::ValuesIn(Desktops),
-                                            ::testing::ValuesIn(Inputs)),
+                                            ::testing::ValuesIn(SaverInputs)),
                          [](const auto& info) {
                            return std::string(std::get<0>(info.param).Name) + "_" +
                                   std::get<1>(info.param).Name;
