@@ -104,6 +104,47 @@ TOpenbox::TOpenbox(const TXServer& x)
   std::this_thread::sleep_for(300ms);
 }
 
+TTwoMonitorDisplay::TTwoMonitorDisplay() {
+  int ends[2];
+  if (pipe(ends) != 0) {
+    throw std::runtime_error("pipe failed");
+  }
+  FPid = fork();
+  if (FPid == 0) {
+    close(ends[0]);
+    dup2(ends[1], 3);
+    const int quiet = open("/dev/null", O_RDWR);
+    dup2(quiet, 0);
+    dup2(quiet, 1);
+    dup2(quiet, 2);
+    // The script's cleanup stops Xorg when SIGINT ends the wait.
+    const std::string script = std::string("source ") + VIMB_SOURCE_DIR +
+                               "/scripts/lib/wine.sh && start_two_monitor_display && "
+                               "echo \"$DISPLAY\" >&3 || exit 1; "
+                               "sleep infinity & add_cleanup \"kill $!\"; wait $!";
+    execlp("bash", "bash", "-c", script.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(ends[1]);
+  char c;
+  while (read(ends[0], &c, 1) == 1 && c != '\n') {
+    FName += c;
+  }
+  close(ends[0]);
+  if (FName.empty()) {
+    waitpid(FPid, nullptr, 0);
+    FPid = -1;
+    throw std::runtime_error("no two-monitor display (Xorg); see build/logs/xorg-*");
+  }
+}
+
+TTwoMonitorDisplay::~TTwoMonitorDisplay() {
+  if (FPid > 0) {
+    kill(FPid, SIGINT);
+    waitpid(FPid, nullptr, 0);
+  }
+}
+
 TWeston::TWeston(int width, int height) {
   char dir[] = "/tmp/vimb-weston-XXXXXX";
   if (mkdtemp(dir) == nullptr) {

@@ -39,6 +39,23 @@ class TOpenbox {
   TBackground FProcess;
 };
 
+// Xorg with the dummy video driver laid out as two monitors, a 1280 x 1024
+// one left of a 1920 x 1080 primary, as scripts/lib/wine.sh starts it for
+// the Windows tests (it needs root: Xorg takes a spare VT).
+class TTwoMonitorDisplay {
+ public:
+  TTwoMonitorDisplay();
+  ~TTwoMonitorDisplay();
+  TTwoMonitorDisplay(const TTwoMonitorDisplay&) = delete;
+  TTwoMonitorDisplay& operator=(const TTwoMonitorDisplay&) = delete;
+
+  const std::string& Name() const { return FName; }
+
+ private:
+  pid_t FPid = -1;
+  std::string FName;
+};
+
 // weston with its headless back end and XWayland: a Wayland desktop with
 // one output of the given size and an X display for X programs.
 class TWeston {

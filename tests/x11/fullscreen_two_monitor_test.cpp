@@ -1,6 +1,5 @@
-// `vimb --fullscreen` on the two-monitor display scripts/test starts (Xorg,
-// dummy driver, named by DISPLAY): a 1280 x 1024 monitor left of a
-// 1920 x 1080 primary. It covers both, with and without a window manager,
+// `vimb --fullscreen` on two monitors (Xorg, dummy driver, started for each
+// test): a 1280 x 1024 monitor left of a 1920 x 1080 primary. It covers both, with and without a window manager,
 // ends on the saver's input, and covers a new layout without ending.
 // GoogleTest before Xlib, whose macros (None) would rename gtest's names.
 #include <gtest/gtest.h>
@@ -8,9 +7,7 @@
 #include <X11/Xlib.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -26,25 +23,13 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The layout the display starts with (scripts/lib/wine.sh), and the one the
-// monitor-change test turns it into: the left monitor gone.
-constexpr const char* BothMonitors =
-    "xrandr --fb 3200x1080 --output DUMMY0 --mode 1920x1080 --pos 1280x0 --primary "
-    "--output DUMMY1 --mode 1280x1024 --pos 0x0";
+// The left monitor gone.
 constexpr const char* PrimaryOnly =
     "xrandr --output DUMMY1 --off --output DUMMY0 --mode 1920x1080 --pos 0x0 --primary "
     "--fb 1920x1080";
 // On the primary, right of the left monitor.
 constexpr int PointerX = 1600;
 constexpr int PointerY = 540;
-
-std::string DisplayName() {
-  const char* name = std::getenv("DISPLAY");
-  if (name == nullptr || *name == '\0') {
-    throw std::runtime_error("DISPLAY names no display: run these on the two-monitor display");
-  }
-  return name;
-}
 
 struct TDesktop {
   const char* Name;
@@ -57,12 +42,11 @@ void PrintTo(const TDesktop& desktop, std::ostream* os) {
 
 constexpr TDesktop Desktops[] = {{"NoWindowManager", false}, {"Openbox", true}};
 
-// The shared display with both monitors, a white root (what is left
-// uncovered shows) and the pointer on the primary; given back as found.
+// A display of two monitors, a white root (what is left uncovered shows)
+// and the pointer on the primary.
 class TTwoMonitorRig {
  public:
   explicit TTwoMonitorRig(const TDesktop& desktop) {
-    RunOn(X, "xrandr --listmonitors | grep -qx 'Monitors: 2'");
     XSetWindowBackground(X.Dpy(), X.Root(), WhitePixel(X.Dpy(), DefaultScreen(X.Dpy())));
     XClearWindow(X.Dpy(), X.Root());
     XSync(X.Dpy(), False);
@@ -71,15 +55,8 @@ class TTwoMonitorRig {
     }
     Input(X, "mousemove " + std::to_string(PointerX) + " " + std::to_string(PointerY));
   }
-  ~TTwoMonitorRig() {
-    Manager.reset();
-    // None on the root brings back the server's own background.
-    XSetWindowBackgroundPixmap(X.Dpy(), X.Root(), 0);
-    XClearWindow(X.Dpy(), X.Root());
-    XSync(X.Dpy(), False);
-  }
-
-  TXServer X{DisplayName()};
+  TTwoMonitorDisplay Server;
+  TXServer X{Server.Name()};
   std::unique_ptr<TOpenbox> Manager;
 };
 
@@ -115,10 +92,6 @@ TEST_P(TwoMonitorTest, CoversANewLayoutWithoutEnding) {
   const Window window = AwaitFocusedSaver(rig.X, 5000ms);
   ASSERT_NE(window, 0u) << vimb.Stderr();
   std::this_thread::sleep_for(300ms);
-  struct TRestore {
-    const TXServer& X;
-    ~TRestore() { RunOn(X, BothMonitors); }
-  } restore{rig.X};
   RunOn(rig.X, PrimaryOnly);
   std::this_thread::sleep_for(1000ms);
   ASSERT_TRUE(vimb.Running()) << "ended on the change; " << vimb.Stderr();
