@@ -3,8 +3,10 @@
 
 #include "fullscreen_rig.h"
 
+#include <X11/Xatom.h>
 #include <X11/extensions/Xfixes.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 #include <thread>
@@ -41,6 +43,24 @@ TPlace PlaceOf(const TXServer& x, Window window) {
   Window child = 0;
   XTranslateCoordinates(x.Dpy(), window, x.Root(), 0, 0, &left, &top, &child);
   return {left, top, attributes.width, attributes.height};
+}
+
+bool ShownFullScreen(const TXServer& x, Window window) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* value = nullptr;
+  bool fullscreen = false;
+  if (XGetWindowProperty(x.Dpy(), window, XInternAtom(x.Dpy(), "_NET_WM_STATE", False), 0, 64,
+                         False, XA_ATOM, &type, &format, &count, &after, &value) == Success &&
+      value != nullptr) {
+    const Atom wanted = XInternAtom(x.Dpy(), "_NET_WM_STATE_FULLSCREEN", False);
+    const auto* atoms = reinterpret_cast<const Atom*>(value);
+    fullscreen = format == 32 && std::find(atoms, atoms + count, wanted) != atoms + count;
+    XFree(value);
+  }
+  return fullscreen;
 }
 
 bool PointerHidden(const TXServer& x) {

@@ -32,6 +32,9 @@ struct TPlace {
 // Where a window lies on the root.
 TPlace PlaceOf(const TXServer& x, Window window);
 
+// Whether the window's state (EWMH _NET_WM_STATE) says full screen.
+bool ShownFullScreen(const TXServer& x, Window window);
+
 // Whether the pointer's current shape has no visible pixel (XFixes).
 bool PointerHidden(const TXServer& x);
 

@@ -108,6 +108,13 @@ TEST_P(CoverTest, CoversEveryMonitorHidesThePointerAndTakesTheFocus) {
   const Window window = AwaitFocusedSaver(x, 5000ms);
   ASSERT_NE(window, 0u) << "no focused saver window; " << vimb.Stderr();
   EXPECT_EQ(PlaceOf(x, window), (TPlace{0, 0, x.Width(), x.Height()}));
+  // A window manager that can cover every monitor is asked to (openbox
+  // cannot span two); otherwise no manager touches the window.
+  const bool managed = GetParam().WindowManager && !GetParam().TwoMonitors;
+  EXPECT_EQ(ShownFullScreen(x, window), managed);
+  XWindowAttributes attributes;
+  XGetWindowAttributes(x.Dpy(), window, &attributes);
+  EXPECT_EQ(attributes.override_redirect != 0, !managed);
   std::this_thread::sleep_for(1000ms);
   const TShot shot(x.Dpy(), x.Root(), 0, 0, x.Width(), x.Height());
   EXPECT_EQ(Uncovered(shot), 0);
