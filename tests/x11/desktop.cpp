@@ -35,17 +35,20 @@ bool Await(std::chrono::milliseconds timeout, TReady ready) {
   return false;
 }
 
-bool WindowManagerReady(Display* display) {
+// The window manager's check window on the root, or 0.
+Window WindowManagerCheck(Display* display) {
   Atom type = None;
   int format = 0;
   unsigned long count = 0;
   unsigned long after = 0;
   unsigned char* value = nullptr;
   const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
-  const bool found =
-      XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW,
+  Window found = 0;
+  if (XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW,
                          &type, &format, &count, &after, &value) == Success &&
-      count == 1;
+      count == 1) {
+    found = *reinterpret_cast<const Window*>(value);
+  }
   if (value != nullptr) {
     XFree(value);
   }
@@ -94,9 +97,15 @@ bool TBackground::Running() const {
   return waitpid(FPid, nullptr, WNOHANG) == 0;
 }
 
-TOpenbox::TOpenbox(const TXServer& x)
-    : FProcess({"openbox"}, {"DISPLAY=" + x.Name()}, "/dev/null") {
-  if (!Await(5000ms, [&] { return WindowManagerReady(x.Dpy()); })) {
+TOpenbox::TOpenbox(const TXServer& x, bool replacing)
+    : FProcess(replacing ? std::vector<std::string>{"openbox", "--replace"}
+                         : std::vector<std::string>{"openbox"},
+               {"DISPLAY=" + x.Name()}, "/dev/null") {
+  const Window before = WindowManagerCheck(x.Dpy());
+  if (!Await(5000ms, [&] {
+        const Window now = WindowManagerCheck(x.Dpy());
+        return now != 0 && now != before;
+      })) {
     throw std::runtime_error("openbox did not start on " + x.Name());
   }
   // It names its check window early in its start-up; the rest (taking the

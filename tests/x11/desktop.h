@@ -33,7 +33,8 @@ class TBackground {
 // once it names its check window on the root.
 class TOpenbox {
  public:
-  explicit TOpenbox(const TXServer& x);
+  // `replacing`: takes over from the window manager that runs.
+  explicit TOpenbox(const TXServer& x, bool replacing = false);
 
  private:
   TBackground FProcess;

@@ -150,6 +150,17 @@ INSTANTIATE_TEST_SUITE_P(Inputs, EndTest,
                                   std::get<1>(info.param).Name;
                          });
 
+// A window manager that takes over frames the window anew (unmapping it
+// first, which takes its focus): the saver takes the focus again.
+TEST(FocusTest, TakenAgainAfterANewWindowManagerFramesTheWindow) {
+  TDesktopRig desktop({"Openbox", true, false});
+  TProgram vimb({"--fullscreen"}, Environment(desktop.X));
+  ASSERT_NE(AwaitFocusedSaver(desktop.X, 5000ms), 0u) << vimb.Stderr();
+  const TOpenbox successor(desktop.X, true);
+  ASSERT_NE(AwaitFocusedSaver(desktop.X, 3000ms), 0u) << vimb.Stderr();
+  ExpectEndsOnlyOnSaverInput(vimb, desktop.X, SaverInputs[0]);
+}
+
 // ---------------------------------------------------------------- XWayland
 
 // A Wayland desktop (weston, headless), the program through XWayland: the
