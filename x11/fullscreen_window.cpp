@@ -27,9 +27,8 @@ std::vector<unsigned long> RootList(Display* display, const char* property, Atom
   unsigned long count = 0;
   unsigned long after = 0;
   unsigned char* value = nullptr;
-  if (XGetWindowProperty(display, DefaultRootWindow(display), AtomNamed(display, property), 0,
-                         4096, False, type, &actualType, &format, &count, &after,
-                         &value) == Success &&
+  if (XGetWindowProperty(display, DefaultRootWindow(display), AtomNamed(display, property), 0, 4096,
+                         False, type, &actualType, &format, &count, &after, &value) == Success &&
       value != nullptr) {
     if (actualType == type && format == 32) {
       const auto* first = reinterpret_cast<const unsigned long*>(value);
@@ -49,8 +48,7 @@ bool WindowManagerRuns(Display* display, TErrorTrap& trap) {
 
 bool WindowManagerSupports(Display* display, const char* hint) {
   const auto supported = RootList(display, "_NET_SUPPORTED", XA_ATOM);
-  return std::find(supported.begin(), supported.end(), AtomNamed(display, hint)) !=
-         supported.end();
+  return std::find(supported.begin(), supported.end(), AtomNamed(display, hint)) != supported.end();
 }
 
 // The root's size as the server has it now: RandR's events tell of a new
@@ -74,8 +72,8 @@ TCursorHandle BlankCursor(Display* display) {
   const TPixmapHandle bitmap(
       display, XCreateBitmapFromData(display, DefaultRootWindow(display), nothing, 1, 1));
   XColor black{};
-  return TCursorHandle(display, XCreatePixmapCursor(display, bitmap.Get(), bitmap.Get(), &black,
-                                                    &black, 0, 0));
+  return TCursorHandle(
+      display, XCreatePixmapCursor(display, bitmap.Get(), bitmap.Get(), &black, &black, 0, 0));
 }
 
 }  // namespace
@@ -87,8 +85,9 @@ TFullscreenWindow::TFullscreenWindow(Display* display, TErrorTrap& trap)
       FBlankCursor(BlankCursor(display)) {
   // A manager that cannot stretch a full-screen window over several
   // monitors would leave all but one uncovered.
-  FManaged = WindowManagerRuns(display, trap) &&
-             (FMonitors.size() == 1 || WindowManagerSupports(display, "_NET_WM_FULLSCREEN_MONITORS"));
+  FManaged =
+      WindowManagerRuns(display, trap) &&
+      (FMonitors.size() == 1 || WindowManagerSupports(display, "_NET_WM_FULLSCREEN_MONITORS"));
   const int screen = DefaultScreen(display);
   FRoot = WholeRoot(display);
   const rain::TRect area = FManaged ? saver::CoveringRect(FMonitors) : FRoot;
@@ -98,12 +97,12 @@ TFullscreenWindow::TFullscreenWindow(Display* display, TErrorTrap& trap)
   attributes.cursor = FBlankCursor.Get();
   attributes.override_redirect = FManaged ? False : True;
   FWindow = TWindowHandle(
-      display, XCreateWindow(display, RootWindow(display, screen), area.Left, area.Top,
-                             static_cast<unsigned>(area.Right - area.Left),
-                             static_cast<unsigned>(area.Bottom - area.Top), 0, CopyFromParent,
-                             InputOutput, CopyFromParent,
-                             CWBackPixel | CWEventMask | CWCursor | CWOverrideRedirect,
-                             &attributes));
+      display,
+      XCreateWindow(display, RootWindow(display, screen), area.Left, area.Top,
+                    static_cast<unsigned>(area.Right - area.Left),
+                    static_cast<unsigned>(area.Bottom - area.Top), 0, CopyFromParent, InputOutput,
+                    CopyFromParent, CWBackPixel | CWEventMask | CWCursor | CWOverrideRedirect,
+                    &attributes));
   NameWindow(display, Id());
   if (FManaged) {
     // Asked before mapping, the manager shows it full screen from the start.

@@ -39,8 +39,8 @@ int WatchMonitors(Display* display) {
 }
 
 bool TakeMonitorEvent(XEvent& event, int randrEventBase) {
-  if (randrEventBase < 0 ||
-      (event.type != randrEventBase + RRScreenChangeNotify && event.type != randrEventBase + RRNotify)) {
+  if (randrEventBase < 0 || (event.type != randrEventBase + RRScreenChangeNotify &&
+                             event.type != randrEventBase + RRNotify)) {
     return false;
   }
   XRRUpdateConfiguration(&event);

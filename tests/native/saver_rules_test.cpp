@@ -60,7 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TSpanCase{"One", {{0, 0, 1920, 1080}}, {0, 0, 0, 0}},
         // The taller primary right of a smaller one: it bounds the bottom too.
-        TSpanCase{"SmallerLeftOfPrimary", {{1280, 0, 3200, 1080}, {0, 0, 1280, 1024}}, {0, 0, 1, 0}},
+        TSpanCase{
+            "SmallerLeftOfPrimary", {{1280, 0, 3200, 1080}, {0, 0, 1280, 1024}}, {0, 0, 1, 0}},
         TSpanCase{"Stacked", {{0, 1080, 1920, 2160}, {0, 0, 1920, 1080}}, {1, 0, 0, 0}},
         TSpanCase{"ThreeInARow",
                   {{1920, 0, 3840, 1080}, {0, 0, 1920, 1200}, {3840, 100, 5120, 1124}},

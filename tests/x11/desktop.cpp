@@ -44,8 +44,8 @@ Window WindowManagerCheck(Display* display) {
   unsigned char* value = nullptr;
   const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
   Window found = 0;
-  if (XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW,
-                         &type, &format, &count, &after, &value) == Success &&
+  if (XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
+                         &format, &count, &after, &value) == Success &&
       count == 1) {
     found = *reinterpret_cast<const Window*>(value);
   }

@@ -96,6 +96,21 @@ int Uncovered(const TShot& shot) {
   return white;
 }
 
+TRunningSaver StartFullscreen(const TXServer& x) {
+  using namespace std::chrono_literals;
+  TRunningSaver saver{std::make_unique<TProgram>(
+      std::vector<std::string>{"--fullscreen"},
+      std::vector<std::string>{"DISPLAY=" + x.Name(), "XSCREENSAVER_WINDOW"})};
+  saver.Id = AwaitFocusedSaver(x, 5000ms);
+  if (saver.Id == 0) {
+    throw std::runtime_error("no window of vimb --fullscreen took the focus; " +
+                             saver.Program->Stderr());
+  }
+  // Past its set-up: it has seen where the pointer stands.
+  std::this_thread::sleep_for(300ms);
+  return saver;
+}
+
 void ExpectEndsOnlyOnSaverInput(TProgram& vimb, const TXServer& x, const TInputCase& input) {
   using namespace std::chrono_literals;
   Input(x, input.Xdotool);

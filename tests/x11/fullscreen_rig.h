@@ -6,6 +6,7 @@
 #include <X11/Xlib.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 
 #include "program.h"
@@ -66,6 +67,15 @@ inline constexpr TInputCase SaverInputs[] = {
     {"TenBothWays", "mousemove_relative 10 10", false},
     {"TenThenBack", "mousemove_relative -- -10 -10 mousemove_relative 10 10", false},
 };
+
+// `vimb --fullscreen` running on a display, once its window holds the
+// keyboard focus and it has seen where the pointer stands.
+struct TRunningSaver {
+  std::unique_ptr<TProgram> Program;
+  Window Id = 0;
+};
+// Throws when no window of the program takes the focus within 5 s.
+TRunningSaver StartFullscreen(const TXServer& x);
 
 // Gives the running saver the input and checks that it ends at once with
 // status 0, or that it goes on.

@@ -52,8 +52,8 @@ class TDesktopRig {
  public:
   explicit TDesktopRig(const TDesktop& desktop) {
     if (desktop.TwoMonitors) {
-      const std::string half = std::to_string(X.Width() / 2) + "/1x" +
-                               std::to_string(X.Height()) + "/1";
+      const std::string half =
+          std::to_string(X.Width() / 2) + "/1x" + std::to_string(X.Height()) + "/1";
       RunOn(X, "xrandr --setmonitor vimb-left " + half + "+0+0 screen");
       RunOn(X, "xrandr --setmonitor vimb-right " + half + "+" + std::to_string(X.Width() / 2) +
                    "+0 none");
@@ -67,10 +67,6 @@ class TDesktopRig {
   TXServer X{960, 600};
   std::unique_ptr<TOpenbox> Manager;
 };
-
-std::vector<std::string> Environment(const TXServer& x) {
-  return {"DISPLAY=" + x.Name(), "XSCREENSAVER_WINDOW"};
-}
 
 int Lit(const TShot& shot, int top) {
   int lit = 0;
@@ -104,9 +100,8 @@ class CoverTest : public ::testing::TestWithParam<TDesktop> {};
 TEST_P(CoverTest, CoversEveryMonitorHidesThePointerAndTakesTheFocus) {
   TDesktopRig desktop(GetParam());
   const TXServer& x = desktop.X;
-  TProgram vimb({"--fullscreen"}, Environment(x));
-  const Window window = AwaitFocusedSaver(x, 5000ms);
-  ASSERT_NE(window, 0u) << "no focused saver window; " << vimb.Stderr();
+  const TRunningSaver saver = StartFullscreen(x);
+  const Window window = saver.Id;
   EXPECT_EQ(PlaceOf(x, window), (TPlace{0, 0, x.Width(), x.Height()}));
   // A window manager that can cover every monitor is asked to (openbox
   // cannot span two); otherwise no manager touches the window.
@@ -121,7 +116,7 @@ TEST_P(CoverTest, CoversEveryMonitorHidesThePointerAndTakesTheFocus) {
   EXPECT_GT(Lit(shot, BannerH), 1000);
   EXPECT_NEAR(BannerMiddle(shot), x.Width() / 2.0, 4.0);
   EXPECT_TRUE(PointerHidden(x));
-  EXPECT_TRUE(vimb.Running()) << vimb.Stderr();
+  EXPECT_TRUE(saver.Program->Running()) << saver.Program->Stderr();
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, CoverTest, ::testing::ValuesIn(Desktops),
@@ -134,12 +129,8 @@ class EndTest : public ::testing::TestWithParam<std::tuple<TDesktop, TInputCase>
 TEST_P(EndTest, EndsWithStatusZeroOnTheSaversInputOnly) {
   const auto& [desktopCase, input] = GetParam();
   TDesktopRig desktop(desktopCase);
-  TProgram vimb({"--fullscreen"}, Environment(desktop.X));
-  ASSERT_NE(AwaitFocusedSaver(desktop.X, 5000ms), 0u) << vimb.Stderr();
-  // Past its set-up: it has seen where the pointer stands.
-  std::this_thread::sleep_for(300ms);
-  ASSERT_TRUE(vimb.Running()) << vimb.Stderr();
-  ExpectEndsOnlyOnSaverInput(vimb, desktop.X, input);
+  const TRunningSaver saver = StartFullscreen(desktop.X);
+  ExpectEndsOnlyOnSaverInput(*saver.Program, desktop.X, input);
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, EndTest,
@@ -154,11 +145,10 @@ INSTANTIATE_TEST_SUITE_P(Inputs, EndTest,
 // first, which takes its focus): the saver takes the focus again.
 TEST(FocusTest, TakenAgainAfterANewWindowManagerFramesTheWindow) {
   TDesktopRig desktop({"Openbox", true, false});
-  TProgram vimb({"--fullscreen"}, Environment(desktop.X));
-  ASSERT_NE(AwaitFocusedSaver(desktop.X, 5000ms), 0u) << vimb.Stderr();
+  const TRunningSaver saver = StartFullscreen(desktop.X);
   const TOpenbox successor(desktop.X, true);
-  ASSERT_NE(AwaitFocusedSaver(desktop.X, 3000ms), 0u) << vimb.Stderr();
-  ExpectEndsOnlyOnSaverInput(vimb, desktop.X, SaverInputs[0]);
+  ASSERT_NE(AwaitFocusedSaver(desktop.X, 3000ms), 0u) << saver.Program->Stderr();
+  ExpectEndsOnlyOnSaverInput(*saver.Program, desktop.X, SaverInputs[0]);
 }
 
 // ---------------------------------------------------------------- XWayland

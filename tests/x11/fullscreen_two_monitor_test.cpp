@@ -1,7 +1,7 @@
 // `vimb --fullscreen` on two monitors (Xorg, dummy driver, started for each
-// test): a 1280 x 1024 monitor left of a 1920 x 1080 primary. It covers both, with and without a window manager,
-// ends on the saver's input, and covers a new layout without ending.
-// GoogleTest before Xlib, whose macros (None) would rename gtest's names.
+// test): a 1280 x 1024 monitor left of a 1920 x 1080 primary. It covers both, with and without a
+// window manager, ends on the saver's input, and covers a new layout without ending. GoogleTest
+// before Xlib, whose macros (None) would rename gtest's names.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -60,10 +60,6 @@ class TTwoMonitorRig {
   std::unique_ptr<TOpenbox> Manager;
 };
 
-std::vector<std::string> Environment(const TXServer& x) {
-  return {"DISPLAY=" + x.Name(), "XSCREENSAVER_WINDOW"};
-}
-
 // The whole root at its size now (this connection hears of no RandR change).
 TShot WholeScreen(const TXServer& x) {
   const TPlace root = PlaceOf(x, x.Root());
@@ -74,10 +70,9 @@ class TwoMonitorTest : public ::testing::TestWithParam<TDesktop> {};
 
 TEST_P(TwoMonitorTest, CoversBothHidesThePointerAndTakesTheFocus) {
   TTwoMonitorRig rig(GetParam());
-  TProgram vimb({"--fullscreen"}, Environment(rig.X));
-  const Window window = AwaitFocusedSaver(rig.X, 5000ms);
-  ASSERT_NE(window, 0u) << "no focused saver window; " << vimb.Stderr();
-  EXPECT_EQ(PlaceOf(rig.X, window), (TPlace{0, 0, 3200, 1080}));
+  const TRunningSaver saver = StartFullscreen(rig.X);
+  TProgram& vimb = *saver.Program;
+  EXPECT_EQ(PlaceOf(rig.X, saver.Id), (TPlace{0, 0, 3200, 1080}));
   std::this_thread::sleep_for(1000ms);
   EXPECT_EQ(Uncovered(WholeScreen(rig.X)), 0);
   EXPECT_TRUE(PointerHidden(rig.X));
@@ -88,10 +83,9 @@ TEST_P(TwoMonitorTest, CoversBothHidesThePointerAndTakesTheFocus) {
 // on, and the pointer rule starts again from the next position seen.
 TEST_P(TwoMonitorTest, CoversANewLayoutWithoutEnding) {
   TTwoMonitorRig rig(GetParam());
-  TProgram vimb({"--fullscreen"}, Environment(rig.X));
-  const Window window = AwaitFocusedSaver(rig.X, 5000ms);
-  ASSERT_NE(window, 0u) << vimb.Stderr();
-  std::this_thread::sleep_for(300ms);
+  const TRunningSaver saver = StartFullscreen(rig.X);
+  TProgram& vimb = *saver.Program;
+  const Window window = saver.Id;
   RunOn(rig.X, PrimaryOnly);
   std::this_thread::sleep_for(1000ms);
   ASSERT_TRUE(vimb.Running()) << "ended on the change; " << vimb.Stderr();
@@ -112,16 +106,13 @@ TEST_P(TwoMonitorTest, CoversANewLayoutWithoutEnding) {
 INSTANTIATE_TEST_SUITE_P(Desktops, TwoMonitorTest, ::testing::ValuesIn(Desktops),
                          [](const auto& info) { return info.param.Name; });
 
-class TwoMonitorEndTest
-    : public ::testing::TestWithParam<std::tuple<TDesktop, TInputCase>> {};
+class TwoMonitorEndTest : public ::testing::TestWithParam<std::tuple<TDesktop, TInputCase>> {};
 
 TEST_P(TwoMonitorEndTest, EndsWithStatusZeroOnTheSaversInputOnly) {
   const auto& [desktop, input] = GetParam();
   TTwoMonitorRig rig(desktop);
-  TProgram vimb({"--fullscreen"}, Environment(rig.X));
-  ASSERT_NE(AwaitFocusedSaver(rig.X, 5000ms), 0u) << vimb.Stderr();
-  std::this_thread::sleep_for(300ms);
-  ExpectEndsOnlyOnSaverInput(vimb, rig.X, input);
+  const TRunningSaver saver = StartFullscreen(rig.X);
+  ExpectEndsOnlyOnSaverInput(*saver.Program, rig.X, input);
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, TwoMonitorEndTest,

@@ -373,7 +373,8 @@ std::vector<std::uint8_t> make_png(const Picture& pic, int scale) {
   std::vector<std::uint8_t> header;
   append_be32(header, static_cast<std::uint32_t>(width));
   append_be32(header, static_cast<std::uint32_t>(height));
-  header.insert(header.end(), {8, 3, 0, 0, 0});  // depth 8, palette, deflate, no filter, no interlace
+  header.insert(header.end(),
+                {8, 3, 0, 0, 0});  // depth 8, palette, deflate, no filter, no interlace
   w.chunk("IHDR", header);
   std::vector<std::uint8_t> palette;
   for (const Colour& c : kPalette)
