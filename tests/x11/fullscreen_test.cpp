@@ -154,7 +154,7 @@ TEST(FocusTest, TakenAgainAfterANewWindowManagerFramesTheWindow) {
 // ---------------------------------------------------------------- XWayland
 
 // A Wayland desktop (weston, headless), the program through XWayland: the
-// picture weston shows.
+// picture weston shows, and the end on the pointer's move.
 TEST(XWaylandTest, RainOverTheWholeOutputBannerCentred) {
   constexpr int Width = 1280;
   constexpr int Height = 720;
@@ -189,6 +189,12 @@ TEST(XWaylandTest, RainOverTheWholeOutputBannerCentred) {
     EXPECT_GT(Lit(part, 0), 200) << "quarter " << quarter;
   }
   EXPECT_NEAR(BannerMiddle(shot), Width / 2.0, 4.0);
+  // The pointer reaches it through XWayland too. (Keys go where the
+  // compositor puts the keyboard focus; a headless weston has no keyboard.)
+  RunOn(TXServer(weston.XDisplay()), "xdotool mousemove_relative 20 20");
+  const auto end = vimb.WaitEnd(1000ms);
+  ASSERT_TRUE(end) << "still running after the pointer moved";
+  EXPECT_EQ(end->Code, 0);
 }
 
 }  // namespace
