@@ -5,10 +5,13 @@
 // GoogleTest before Xlib, whose macros (None) would rename gtest's names.
 #include <gtest/gtest.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <array>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -121,6 +124,69 @@ TEST_P(CoverTest, CoversEveryMonitorHidesThePointerAndTakesTheFocus) {
 
 INSTANTIATE_TEST_SUITE_P(Desktops, CoverTest, ::testing::ValuesIn(Desktops),
                          [](const auto& info) { return info.param.Name; });
+
+// A window manager that only says what it can do (EWMH) and hears what
+// clients ask of the root; it leaves windows where they place themselves.
+class TListeningManager {
+ public:
+  explicit TListeningManager(const TXServer& x) : FDisplay(XOpenDisplay(x.Name().c_str())) {
+    const Window root = DefaultRootWindow(FDisplay);
+    const Window check = XCreateSimpleWindow(FDisplay, root, -10, -10, 1, 1, 0, 0, 0);
+    const Atom checkName = Named("_NET_SUPPORTING_WM_CHECK");
+    for (const Window on : {root, check}) {
+      XChangeProperty(FDisplay, on, checkName, XA_WINDOW, 32, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(&check), 1);
+    }
+    const Atom supported[] = {Named("_NET_WM_STATE"), Named("_NET_WM_STATE_FULLSCREEN"),
+                              Named("_NET_WM_FULLSCREEN_MONITORS")};
+    XChangeProperty(FDisplay, root, Named("_NET_SUPPORTED"), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(supported), 3);
+    XSelectInput(FDisplay, root, SubstructureNotifyMask);
+    XSync(FDisplay, False);
+  }
+  ~TListeningManager() { XCloseDisplay(FDisplay); }
+  TListeningManager(const TListeningManager&) = delete;
+  TListeningManager& operator=(const TListeningManager&) = delete;
+
+  // The monitors (top, bottom, left, right) of the first request to span
+  // them that comes within `timeout`.
+  std::optional<std::array<long, 4>> AwaitSpanRequest(std::chrono::milliseconds timeout) {
+    const Atom request = Named("_NET_WM_FULLSCREEN_MONITORS");
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+      while (XPending(FDisplay) > 0) {
+        XEvent event;
+        XNextEvent(FDisplay, &event);
+        if (event.type == ClientMessage && event.xclient.message_type == request) {
+          const long* l = event.xclient.data.l;
+          return std::array<long, 4>{l[0], l[1], l[2], l[3]};
+        }
+      }
+      std::this_thread::sleep_for(10ms);
+    }
+    return std::nullopt;
+  }
+
+ private:
+  Atom Named(const char* name) { return XInternAtom(FDisplay, name, False); }
+
+  Display* FDisplay;
+};
+
+// Two monitors, left and right, and a manager that can span them: it is
+// asked to, from the left one's left edge to the right one's right edge.
+TEST(SpanTest, AManagerThatCanSpanMonitorsIsAskedToSpanBoth) {
+  TDesktopRig desktop({"TwoMonitors", false, true});
+  TListeningManager manager(desktop.X);
+  const TRunningSaver saver = StartFullscreen(desktop.X);
+  const auto span = manager.AwaitSpanRequest(2000ms);
+  ASSERT_TRUE(span) << "no request to span the monitors";
+  EXPECT_EQ(*span, (std::array<long, 4>{0, 0, 0, 1}));
+  EXPECT_TRUE(ShownFullScreen(desktop.X, saver.Id));
+  XWindowAttributes attributes;
+  XGetWindowAttributes(desktop.X.Dpy(), saver.Id, &attributes);
+  EXPECT_FALSE(attributes.override_redirect);
+}
 
 // ---------------------------------------------------------------- endings
 
