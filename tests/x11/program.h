@@ -12,7 +12,7 @@ namespace x11test {
 // How a run of the program ended.
 struct TEnd {
   bool Exited = false;  // false: killed by a signal
-  int Code = 0;         // the exit status, or the signal
+  int Code = 0;       // the exit status, or the signal
 };
 
 // The program under test (vimb), started with its arguments and environment
