@@ -33,11 +33,12 @@ std::uint32_t WindowIdOrThrow(std::string_view text, std::string_view source) {
 }  // namespace
 
 std::string_view Usage() {
-  return "usage: vimb [--root | --window-id ID | --window] [--bits | --integers]\n"
-         "            [--display NAME] [--fps] [--help]\n"
+  return "usage: vimb [--root | --window-id ID | --window | --fullscreen]\n"
+         "            [--bits | --integers] [--display NAME] [--fps] [--help]\n"
          "  --root          draw on the root window (or the virtual root)\n"
          "  --window-id ID  draw into window ID (decimal or 0x hexadecimal)\n"
          "  --window        draw in a window of its own (the default)\n"
+         "  --fullscreen    cover every monitor; a key, a click or moving the pointer ends it\n"
          "  --bits          rain bits, 0 and 1 (the default)\n"
          "  --integers      rain decimal digits, 0 to 9\n"
          "  --display NAME  the X display to use instead of $DISPLAY\n"
@@ -49,7 +50,7 @@ std::string_view Usage() {
 
 TOptions ParseOptions(const std::vector<std::string_view>& args, const char* screensaverWindow) {
   TOptions options;
-  // Only --window-id and an explicit --window keep the variable out.
+  // Only --window-id, an explicit --window and --fullscreen keep the variable out.
   bool targetFixed = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view name = OptionName(args[i]);
@@ -65,6 +66,9 @@ TOptions ParseOptions(const std::vector<std::string_view>& args, const char* scr
       targetFixed = false;
     } else if (name == "window") {
       options.Target = TTarget::OwnWindow;
+      targetFixed = true;
+    } else if (name == "fullscreen") {
+      options.Target = TTarget::Fullscreen;
       targetFixed = true;
     } else if (name == "window-id") {
       options.Target = TTarget::WindowId;

@@ -11,9 +11,10 @@ namespace saver {
 
 // Where the Linux program draws.
 enum class TTarget {
-  OwnWindow,  // a window of its own, ended by q, Esc or its close button
-  Root,       // the root window, or the virtual root where one is present
-  WindowId,   // a window someone else made, named by its id
+  OwnWindow,   // a window of its own, ended by q, Esc or its close button
+  Root,        // the root window, or the virtual root where one is present
+  WindowId,    // a window someone else made, named by its id
+  Fullscreen,  // a window of its own over every monitor, ended as a screen saver ends
 };
 
 struct TOptions {

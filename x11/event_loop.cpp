@@ -43,6 +43,11 @@ void TEventLoop::Run(IWindowEvents& events) {
 }
 
 void TEventLoop::Dispatch(const XEvent& event, IWindowEvents& events) {
+  if (TFullscreenWindow* fullscreen = FWindow.Fullscreen();
+      fullscreen != nullptr && fullscreen->EndsOn(event)) {
+    events.CloseRequested();
+    return;
+  }
   const Window target = FWindow.Target().Id;
   switch (event.type) {
     case Expose:

@@ -81,8 +81,12 @@ inline int FreePixmap(Display* display, XID pixmap) {
 inline int DestroyWindow(Display* display, XID window) {
   return XDestroyWindow(display, window);
 }
+inline int FreeCursor(Display* display, XID cursor) {
+  return XFreeCursor(display, cursor);
+}
 
 using TPixmapHandle = TXidHandle<FreePixmap>;
 using TWindowHandle = TXidHandle<DestroyWindow>;
+using TCursorHandle = TXidHandle<FreeCursor>;
 
 }  // namespace x11

@@ -3,9 +3,9 @@
 #include "x11/xlib.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "saver/program_error.h"
+#include "x11/window_name.h"
 
 namespace x11 {
 
@@ -13,7 +13,6 @@ namespace {
 
 constexpr unsigned OwnWidth = 800;
 constexpr unsigned OwnHeight = 600;
-constexpr const char* Title = "Tazel's Morvix";
 
 // Desktops that draw their background in a window of their own name it in
 // the __SWM_VROOT property of that window, a child of the root.
@@ -55,6 +54,10 @@ TTargetWindow::TTargetWindow(Display* display, const saver::TOptions& options, T
   switch (options.Target) {
     case saver::TTarget::OwnWindow:
       MakeOwn(display);
+      return;
+    case saver::TTarget::Fullscreen:
+      FFullscreen = std::make_unique<TFullscreenWindow>(display, trap);
+      Describe(display, FFullscreen->Id());
       return;
     case saver::TTarget::Root:
       Describe(display, VirtualRoot(display, root));
@@ -98,15 +101,7 @@ void TTargetWindow::MakeOwn(Display* display) {
                                            CopyFromParent, CWBackPixel | CWEventMask, &attributes));
   const Window window = FOwn.Get();
 
-  XStoreName(display, window, Title);
-  const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
-  XChangeProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), utf8, 8,
-                  PropModeReplace, reinterpret_cast<const unsigned char*>(Title),
-                  static_cast<int>(std::strlen(Title)));
-  char name[] = "vimb";
-  char className[] = "Vimb";
-  XClassHint hint{name, className};
-  XSetClassHint(display, window, &hint);
+  NameWindow(display, window);
   FDeleteMessage = XInternAtom(display, "WM_DELETE_WINDOW", False);
   XSetWMProtocols(display, window, &FDeleteMessage, 1);
 

@@ -18,7 +18,8 @@ class IWindowEvents {
   virtual void Exposed(const rain::TRect& area) = 0;
   virtual void Resized(int width, int height) = 0;
   virtual void KeyPressed(KeySym key) = 0;
-  // The window manager's close button (WM_DELETE_WINDOW).
+  // The window manager's close button (WM_DELETE_WINDOW), or input that
+  // ends the saver over every monitor.
   virtual void CloseRequested() = 0;
   virtual void Destroyed() = 0;
   // The clock has reached Deadline().

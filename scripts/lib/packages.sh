@@ -16,6 +16,7 @@ PROJECT_PACKAGES=(
   libx11-dev libxft-dev libxrender-dev libfontconfig-dev pkg-config
   lintian libxml2-utils dpkg-dev fakeroot file libxres-dev man-db binutils
   git osslsigncode openssl faketime diffoscope-minimal locales
+  libxrandr-dev libxfixes-dev openbox weston xwayland desktop-file-utils
 )
 
 _package_installed() {

@@ -39,3 +39,33 @@ start_virtual_display() {
   echo "error: could not start Xvfb; see $LOG_DIR/xvfb-*.log" >&2
   return 1
 }
+
+# Start weston, headless, with XWayland: a Wayland desktop of one 1920x1080
+# output and an X display for X programs. Exports DISPLAY (XWayland's),
+# WAYLAND_DISPLAY and XDG_RUNTIME_DIR (a private folder weston needs), and
+# sets WESTON_PID and XWAYLAND_PID. weston names the X display in its log
+# once it listens there and starts XWayland on the first X client.
+start_xwayland_display() {
+  local runtime log i display=
+  mkdir -p "$LOG_DIR"
+  runtime="$(mktemp -d /tmp/vimb-weston-XXXXXX)"
+  log="$LOG_DIR/weston.log"
+  XDG_RUNTIME_DIR="$runtime" weston --backend=headless-backend.so --width=1920 --height=1080 \
+    --use-pixman --socket=vimb --idle-time=0 --debug --xwayland >"$log" 2>&1 </dev/null &
+  WESTON_PID=$!
+  add_cleanup "_stop_process $WESTON_PID; rm -rf '$runtime'"
+  for ((i = 0; i < 100; i++)); do
+    display="$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$log")"
+    [[ -n "$display" ]] && break
+    sleep 0.1
+  done
+  if [[ -z "$display" ]]; then
+    echo "error: weston gave no X display; see $log" >&2
+    return 1
+  fi
+  export DISPLAY="$display" WAYLAND_DISPLAY=vimb XDG_RUNTIME_DIR="$runtime"
+  # The first client makes weston start XWayland.
+  _wait_for_display "$DISPLAY" "$WESTON_PID" || return 1
+  XWAYLAND_PID="$(pgrep -P "$WESTON_PID" -x Xwayland)"
+  echo "XWayland display $DISPLAY (weston pid $WESTON_PID, Xwayland pid $XWAYLAND_PID)"
+}

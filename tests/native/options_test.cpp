@@ -85,6 +85,9 @@ INSTANTIATE_TEST_SUITE_P(
             "IdOverVariable", {"--window-id", "5"}, "33", TTarget::WindowId, 5, Bits, false},
         TOptionsCase{
             "OwnWindowOverVariable", {"--window"}, "33", TTarget::OwnWindow, 0, Bits, false},
+        TOptionsCase{"Fullscreen", {"--fullscreen"}, nullptr, TTarget::Fullscreen, 0, Bits, false},
+        TOptionsCase{
+            "FullscreenOverVariable", {"-fullscreen"}, "33", TTarget::Fullscreen, 0, Bits, false},
         TOptionsCase{"LastTargetWins",
                      {"--window-id", "5", "--root"},
                      nullptr,

@@ -1,5 +1,6 @@
 // The saver window's rules that need no window: the rectangle it covers, how
-// far the pointer may move, and when the banner shows.
+// far the pointer may move, the monitors that bound a window over them all,
+// and when the banner shows.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -7,6 +8,7 @@
 #include "saver/banner.h"
 #include "saver/covering_rect.h"
 #include "saver/mouse_start.h"
+#include "saver/spanning_monitors.h"
 
 namespace saver {
 namespace {
@@ -39,6 +41,32 @@ INSTANTIATE_TEST_SUITE_P(
                       TCoverCase{
                           "AllNegative", {{-3000, -2000, -1000, -500}}, {-3000, -2000, 0, 0}},
                       TCoverCase{"NoMonitor", {}, {0, 0, 0, 0}}),
+    [](const auto& info) { return info.param.Name; });
+
+struct TSpanCase {
+  const char* Name;
+  std::vector<TRect> Monitors;
+  TSpanningMonitors Span;  // top, bottom, left, right
+};
+
+class SpanningMonitorsTest : public ::testing::TestWithParam<TSpanCase> {};
+
+TEST_P(SpanningMonitorsTest, NamesTheMonitorAtEachEdge) {
+  EXPECT_EQ(SpanningMonitors(GetParam().Monitors), GetParam().Span);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, SpanningMonitorsTest,
+    ::testing::Values(
+        TSpanCase{"One", {{0, 0, 1920, 1080}}, {0, 0, 0, 0}},
+        // The taller primary right of a smaller one: it bounds the bottom too.
+        TSpanCase{
+            "SmallerLeftOfPrimary", {{1280, 0, 3200, 1080}, {0, 0, 1280, 1024}}, {0, 0, 1, 0}},
+        TSpanCase{"Stacked", {{0, 1080, 1920, 2160}, {0, 0, 1920, 1080}}, {1, 0, 0, 0}},
+        TSpanCase{"ThreeInARow",
+                  {{1920, 0, 3840, 1080}, {0, 0, 1920, 1200}, {3840, 100, 5120, 1124}},
+                  {0, 1, 1, 2}},
+        TSpanCase{"NoMonitor", {}, {0, 0, 0, 0}}),
     [](const auto& info) { return info.param.Name; });
 
 struct TMove {

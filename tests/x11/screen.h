@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace x11test {
@@ -14,10 +15,14 @@ struct TRgb {
   friend bool operator==(const TRgb&, const TRgb&) = default;
 };
 
-// Pixels read back from the X server: a rectangle of a window, as shown.
+// Pixels read back: a rectangle of a window as the X server shows it, or a
+// picture of a whole output.
 class TShot {
  public:
   TShot(Display* display, Window window, int x, int y, int width, int height);
+  // Pixels read elsewhere (a compositor's screenshot), rows top first.
+  TShot(int width, int height, std::vector<TRgb> pixels)
+      : FWidth(width), FHeight(height), FPixels(std::move(pixels)) {}
 
   int Width() const { return FWidth; }
   int Height() const { return FHeight; }

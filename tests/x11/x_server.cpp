@@ -45,6 +45,15 @@ TXServer::TXServer(int width, int height) : FWidth(width), FHeight(height) {
   }
 }
 
+TXServer::TXServer(const std::string& name) : FName(name) {
+  FDisplay = XOpenDisplay(FName.c_str());
+  if (FDisplay == nullptr) {
+    throw std::runtime_error("cannot open the display '" + FName + "'");
+  }
+  FWidth = DisplayWidth(FDisplay, DefaultScreen(FDisplay));
+  FHeight = DisplayHeight(FDisplay, DefaultScreen(FDisplay));
+}
+
 TXServer::~TXServer() {
   if (FDisplay != nullptr) {
     XCloseDisplay(FDisplay);

@@ -14,6 +14,8 @@ namespace x11test {
 class TXServer {
  public:
   TXServer(int width, int height);
+  // A display someone else runs (its size read from it); left running.
+  explicit TXServer(const std::string& name);
   ~TXServer();
   TXServer(const TXServer&) = delete;
   TXServer& operator=(const TXServer&) = delete;

@@ -1,7 +1,10 @@
-// make-picture: turns a text pixel map into a Windows icon or bitmap.
+// make-picture: turns a text pixel map into a Windows icon or bitmap, or a PNG.
 //
 //   make-picture ico MAP.txt OUT.ico   one 32 x 32 image, 16 colours, with an AND mask
 //   make-picture bmp MAP.txt OUT.bmp   any size up to 1024 x 1024, 16 colours, no transparency
+//   make-picture png MAP.txt OUT.png   the map as a paletted PNG, transparency kept; png2x,
+//                                      png4x and png8x scale each pixel to a square of 2, 4
+//                                      or 8 pixels a side (icon themes' larger sizes)
 //
 // Pixel-map format (plain ASCII text):
 //
@@ -21,10 +24,12 @@
 // the committed ones. A malformed map is reported on stderr with exit status 2 and no output
 // is written; a file that cannot be read or written gives exit status 1.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <initializer_list>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -293,9 +298,125 @@ std::vector<std::uint8_t> make_bmp(const Picture& pic) {
   return w.bytes();
 }
 
+// PNG is big-endian, in chunks that each carry a CRC-32 of their type and data.
+class PngWriter {
+ public:
+  void chunk(const char (&type)[5], const std::vector<std::uint8_t>& data) {
+    be32(static_cast<std::uint32_t>(data.size()));
+    const std::size_t start = bytes_.size();
+    bytes_.insert(bytes_.end(), type, type + 4);
+    bytes_.insert(bytes_.end(), data.begin(), data.end());
+    be32(crc32(bytes_.data() + start, bytes_.size() - start));
+  }
+  void raw(std::initializer_list<std::uint8_t> bytes) { bytes_.insert(bytes_.end(), bytes); }
+  void be32(std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+      bytes_.push_back(static_cast<std::uint8_t>(v >> shift));
+  }
+  const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+
+  static std::uint32_t crc32(const std::uint8_t* data, std::size_t size) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < size; ++i) {
+      crc ^= data[i];
+      for (int bit = 0; bit < 8; ++bit)
+        crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+  }
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+};
+
+void append_be32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8)
+    out.push_back(static_cast<std::uint8_t>(v >> shift));
+}
+
+// A zlib stream of stored (uncompressed) deflate blocks: byte-for-byte the
+// same wherever it is made, with no compression library.
+std::vector<std::uint8_t> zlib_stored(const std::vector<std::uint8_t>& data) {
+  constexpr std::size_t kBlock = 65535;
+  std::vector<std::uint8_t> out{0x78, 0x01};
+  std::size_t pos = 0;
+  do {
+    const std::size_t size = std::min(kBlock, data.size() - pos);
+    const bool last = pos + size == data.size();
+    out.push_back(last ? 1 : 0);
+    out.push_back(static_cast<std::uint8_t>(size));
+    out.push_back(static_cast<std::uint8_t>(size >> 8));
+    out.push_back(static_cast<std::uint8_t>(~size));
+    out.push_back(static_cast<std::uint8_t>(~size >> 8));
+    out.insert(out.end(), data.begin() + static_cast<std::ptrdiff_t>(pos),
+               data.begin() + static_cast<std::ptrdiff_t>(pos + size));
+    pos += size;
+  } while (pos < data.size());
+  std::uint32_t a = 1;
+  std::uint32_t b = 0;
+  for (std::uint8_t byte : data) {
+    a = (a + byte) % 65521;
+    b = (b + a) % 65521;
+  }
+  append_be32(out, (b << 16) | a);
+  return out;
+}
+
+// 8-bit indices into the 16-colour palette; a transparent pixel takes a 17th
+// entry that tRNS makes fully transparent.
+std::vector<std::uint8_t> make_png(const Picture& pic, int scale) {
+  constexpr std::uint8_t kTransparentIndex = 16;
+  const int width = pic.width * scale;
+  const int height = pic.height * scale;
+  PngWriter w;
+  w.raw({0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'});
+  std::vector<std::uint8_t> header;
+  append_be32(header, static_cast<std::uint32_t>(width));
+  append_be32(header, static_cast<std::uint32_t>(height));
+  header.insert(header.end(),
+                {8, 3, 0, 0, 0});  // depth 8, palette, deflate, no filter, no interlace
+  w.chunk("IHDR", header);
+  std::vector<std::uint8_t> palette;
+  for (const Colour& c : kPalette)
+    palette.insert(palette.end(), {c.r, c.g, c.b});
+  if (pic.has_transparent)
+    palette.insert(palette.end(), {0, 0, 0});
+  w.chunk("PLTE", palette);
+  if (pic.has_transparent) {
+    std::vector<std::uint8_t> alpha(kPalette.size(), 0xFF);
+    alpha.push_back(0);
+    w.chunk("tRNS", alpha);
+  }
+  std::vector<std::uint8_t> rows;
+  for (int y = 0; y < height; ++y) {
+    rows.push_back(0);  // filter: none
+    for (int x = 0; x < width; ++x) {
+      const int index = pic.at(x / scale, y / scale);
+      rows.push_back(index == kTransparent ? kTransparentIndex : static_cast<std::uint8_t>(index));
+    }
+  }
+  w.chunk("IDAT", zlib_stored(rows));
+  w.chunk("IEND", {});
+  return w.bytes();
+}
+
+// "png" 1, "png2x" 2, "png4x" 4, "png8x" 8; 0 for any other kind.
+int png_scale(std::string_view kind) {
+  if (kind == "png")
+    return 1;
+  if (kind == "png2x")
+    return 2;
+  if (kind == "png4x")
+    return 4;
+  if (kind == "png8x")
+    return 8;
+  return 0;
+}
+
 int usage() {
   std::cerr << "usage: make-picture ico MAP.txt OUT.ico\n"
-               "       make-picture bmp MAP.txt OUT.bmp\n";
+               "       make-picture bmp MAP.txt OUT.bmp\n"
+               "       make-picture png|png2x|png4x|png8x MAP.txt OUT.png\n";
   return kExitBadInput;
 }
 
@@ -305,7 +426,7 @@ int main(int argc, char** argv) {
   if (argc != 4)
     return usage();
   const std::string_view kind = argv[1];
-  if (kind != "ico" && kind != "bmp")
+  if (kind != "ico" && kind != "bmp" && png_scale(kind) == 0)
     return usage();
   const char* map_path = argv[2];
   const char* out_path = argv[3];
@@ -323,7 +444,13 @@ int main(int argc, char** argv) {
       std::cerr << "make-picture: error reading " << map_path << "\n";
       return kExitIo;
     }
-    bytes = kind == "ico" ? make_ico(pic) : make_bmp(pic);
+    if (kind == "ico") {
+      bytes = make_ico(pic);
+    } else if (kind == "bmp") {
+      bytes = make_bmp(pic);
+    } else {
+      bytes = make_png(pic, png_scale(kind));
+    }
   } catch (const BadMap& e) {
     std::cerr << map_path << ": " << e.message << "\n";
     return kExitBadInput;

@@ -1,0 +1,267 @@
+// `vimb --fullscreen` on a private Xvfb, with and without a window manager
+// (openbox), on one monitor and on two, and under XWayland: it covers every
+// monitor, hides the pointer, takes the keyboard focus, and ends on the
+// saver's input and on nothing else.
+// GoogleTest before Xlib, whose macros (None) would rename gtest's names.
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <array>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <tuple>
+
+#include "desktop.h"
+#include "fullscreen_rig.h"
+#include "program.h"
+#include "screen.h"
+#include "x_server.h"
+
+namespace x11test {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int BannerH = 30;
+// Where the tests put the pointer before the program starts.
+constexpr int PointerX = 400;
+constexpr int PointerY = 300;
+
+struct TDesktop {
+  const char* Name;
+  bool WindowManager;
+  // Two RandR monitors side by side, each half of the screen.
+  bool TwoMonitors;
+};
+
+void PrintTo(const TDesktop& desktop, std::ostream* os) {
+  *os << desktop.Name;
+}
+
+constexpr TDesktop Desktops[] = {
+    {"NoWindowManager", false, false},
+    {"Openbox", true, false},
+    {"NoWindowManagerTwoMonitors", false, true},
+    {"OpenboxTwoMonitors", true, true},
+};
+
+// A private Xvfb laid out as the desktop says, the pointer at a known place.
+class TDesktopRig {
+ public:
+  explicit TDesktopRig(const TDesktop& desktop) {
+    if (desktop.TwoMonitors) {
+      const std::string half =
+          std::to_string(X.Width() / 2) + "/1x" + std::to_string(X.Height()) + "/1";
+      RunOn(X, "xrandr --setmonitor vimb-left " + half + "+0+0 screen");
+      RunOn(X, "xrandr --setmonitor vimb-right " + half + "+" + std::to_string(X.Width() / 2) +
+                   "+0 none");
+    }
+    if (desktop.WindowManager) {
+      Manager = std::make_unique<TOpenbox>(X);
+    }
+    Input(X, "mousemove " + std::to_string(PointerX) + " " + std::to_string(PointerY));
+  }
+
+  TXServer X{960, 600};
+  std::unique_ptr<TOpenbox> Manager;
+};
+
+int Lit(const TShot& shot, int top) {
+  int lit = 0;
+  for (int y = top; y < shot.Height(); ++y) {
+    for (int x = 0; x < shot.Width(); ++x) {
+      lit += IsLit(shot.At(x, y)) && IsRainTone(shot.At(x, y));
+    }
+  }
+  return lit;
+}
+
+// The banner's lime: its middle column, or -1 when there is none.
+double BannerMiddle(const TShot& shot) {
+  int left = shot.Width();
+  int right = -1;
+  for (int y = 0; y < shot.Height(); ++y) {
+    for (int x = 0; x < shot.Width(); ++x) {
+      if (IsLime(shot.At(x, y))) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+    }
+  }
+  return right < 0 ? -1 : (left + right + 1) / 2.0;
+}
+
+// ---------------------------------------------------------------- covering
+
+class CoverTest : public ::testing::TestWithParam<TDesktop> {};
+
+TEST_P(CoverTest, CoversEveryMonitorHidesThePointerAndTakesTheFocus) {
+  TDesktopRig desktop(GetParam());
+  const TXServer& x = desktop.X;
+  const TRunningSaver saver = StartFullscreen(x);
+  const Window window = saver.Id;
+  EXPECT_EQ(PlaceOf(x, window), (TPlace{0, 0, x.Width(), x.Height()}));
+  // A window manager that can cover every monitor is asked to (openbox
+  // cannot span two); otherwise no manager touches the window.
+  const bool managed = GetParam().WindowManager && !GetParam().TwoMonitors;
+  EXPECT_EQ(ShownFullScreen(x, window), managed);
+  XWindowAttributes attributes;
+  XGetWindowAttributes(x.Dpy(), window, &attributes);
+  EXPECT_EQ(attributes.override_redirect != 0, !managed);
+  std::this_thread::sleep_for(1000ms);
+  const TShot shot(x.Dpy(), x.Root(), 0, 0, x.Width(), x.Height());
+  EXPECT_EQ(Uncovered(shot), 0);
+  EXPECT_GT(Lit(shot, BannerH), 1000);
+  EXPECT_NEAR(BannerMiddle(shot), x.Width() / 2.0, 4.0);
+  EXPECT_TRUE(PointerHidden(x));
+  EXPECT_TRUE(saver.Program->Running()) << saver.Program->Stderr();
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, CoverTest, ::testing::ValuesIn(Desktops),
+                         [](const auto& info) { return info.param.Name; });
+
+// A window manager that only says what it can do (EWMH) and hears what
+// clients ask of the root; it leaves windows where they place themselves.
+class TListeningManager {
+ public:
+  explicit TListeningManager(const TXServer& x) : FDisplay(XOpenDisplay(x.Name().c_str())) {
+    const Window root = DefaultRootWindow(FDisplay);
+    const Window check = XCreateSimpleWindow(FDisplay, root, -10, -10, 1, 1, 0, 0, 0);
+    const Atom checkName = Named("_NET_SUPPORTING_WM_CHECK");
+    for (const Window on : {root, check}) {
+      XChangeProperty(FDisplay, on, checkName, XA_WINDOW, 32, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(&check), 1);
+    }
+    const Atom supported[] = {Named("_NET_WM_STATE"), Named("_NET_WM_STATE_FULLSCREEN"),
+                              Named("_NET_WM_FULLSCREEN_MONITORS")};
+    XChangeProperty(FDisplay, root, Named("_NET_SUPPORTED"), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(supported), 3);
+    XSelectInput(FDisplay, root, SubstructureNotifyMask);
+    XSync(FDisplay, False);
+  }
+  ~TListeningManager() { XCloseDisplay(FDisplay); }
+  TListeningManager(const TListeningManager&) = delete;
+  TListeningManager& operator=(const TListeningManager&) = delete;
+
+  // The monitors (top, bottom, left, right) of the first request to span
+  // them that comes within `timeout`.
+  std::optional<std::array<long, 4>> AwaitSpanRequest(std::chrono::milliseconds timeout) {
+    const Atom request = Named("_NET_WM_FULLSCREEN_MONITORS");
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+      while (XPending(FDisplay) > 0) {
+        XEvent event;
+        XNextEvent(FDisplay, &event);
+        if (event.type == ClientMessage && event.xclient.message_type == request) {
+          const long* l = event.xclient.data.l;
+          return std::array<long, 4>{l[0], l[1], l[2], l[3]};
+        }
+      }
+      std::this_thread::sleep_for(10ms);
+    }
+    return std::nullopt;
+  }
+
+ private:
+  Atom Named(const char* name) { return XInternAtom(FDisplay, name, False); }
+
+  Display* FDisplay;
+};
+
+// Two monitors, left and right, and a manager that can span them: it is
+// asked to, from the left one's left edge to the right one's right edge.
+TEST(SpanTest, AManagerThatCanSpanMonitorsIsAskedToSpanBoth) {
+  TDesktopRig desktop({"TwoMonitors", false, true});
+  TListeningManager manager(desktop.X);
+  const TRunningSaver saver = StartFullscreen(desktop.X);
+  const auto span = manager.AwaitSpanRequest(2000ms);
+  ASSERT_TRUE(span) << "no request to span the monitors";
+  EXPECT_EQ(*span, (std::array<long, 4>{0, 0, 0, 1}));
+  EXPECT_TRUE(ShownFullScreen(desktop.X, saver.Id));
+  XWindowAttributes attributes;
+  XGetWindowAttributes(desktop.X.Dpy(), saver.Id, &attributes);
+  EXPECT_FALSE(attributes.override_redirect);
+}
+
+// ---------------------------------------------------------------- endings
+
+class EndTest : public ::testing::TestWithParam<std::tuple<TDesktop, TInputCase>> {};
+
+TEST_P(EndTest, EndsWithStatusZeroOnTheSaversInputOnly) {
+  const auto& [desktopCase, input] = GetParam();
+  TDesktopRig desktop(desktopCase);
+  const TRunningSaver saver = StartFullscreen(desktop.X);
+  ExpectEndsOnlyOnSaverInput(*saver.Program, desktop.X, input);
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, EndTest,
+                         ::testing::Combine(::testing::ValuesIn(Desktops),
+                                            ::testing::ValuesIn(SaverInputs)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).Name) + "_" +
+                                  std::get<1>(info.param).Name;
+                         });
+
+// A window manager that takes over frames the window anew (unmapping it
+// first, which takes its focus): the saver takes the focus again.
+TEST(FocusTest, TakenAgainAfterANewWindowManagerFramesTheWindow) {
+  TDesktopRig desktop({"Openbox", true, false});
+  const TRunningSaver saver = StartFullscreen(desktop.X);
+  const TOpenbox successor(desktop.X, true);
+  ASSERT_NE(AwaitFocusedSaver(desktop.X, 3000ms), 0u) << saver.Program->Stderr();
+  ExpectEndsOnlyOnSaverInput(*saver.Program, desktop.X, SaverInputs[0]);
+}
+
+// ---------------------------------------------------------------- XWayland
+
+// A Wayland desktop (weston, headless), the program through XWayland: the
+// picture weston shows, and the end on the pointer's move.
+TEST(XWaylandTest, RainOverTheWholeOutputBannerCentred) {
+  constexpr int Width = 1280;
+  constexpr int Height = 720;
+  TWeston weston(Width, Height);
+  TProgram vimb({"--fullscreen"}, {"DISPLAY=" + weston.XDisplay(), "XSCREENSAVER_WINDOW"});
+  std::this_thread::sleep_for(2000ms);
+  ASSERT_TRUE(vimb.Running()) << vimb.Stderr();
+  const TShot shot = weston.Screenshot();
+  ASSERT_EQ(shot.Width(), Width);
+  ASSERT_EQ(shot.Height(), Height);
+  // Only the rain's tones and the banner's greens: weston's grey background
+  // and its panel are covered.
+  for (int y = 0; y < Height; ++y) {
+    for (int x = 0; x < Width; ++x) {
+      const TRgb p = shot.At(x, y);
+      ASSERT_TRUE(IsRainTone(p) || (p.R == 0 && p.B == 0))
+          << "not the saver's at " << x << "," << y << ": " << int(p.R) << "," << int(p.G) << ","
+          << int(p.B);
+    }
+  }
+  // Rain in every quarter of the output.
+  for (int quarter = 0; quarter < 4; ++quarter) {
+    const TShot part(Width / 2, Height / 2, [&] {
+      std::vector<TRgb> pixels;
+      for (int y = 0; y < Height / 2; ++y) {
+        for (int x = 0; x < Width / 2; ++x) {
+          pixels.push_back(shot.At(quarter % 2 * Width / 2 + x, quarter / 2 * Height / 2 + y));
+        }
+      }
+      return pixels;
+    }());
+    EXPECT_GT(Lit(part, 0), 200) << "quarter " << quarter;
+  }
+  EXPECT_NEAR(BannerMiddle(shot), Width / 2.0, 4.0);
+  // The pointer reaches it through XWayland too. (Keys go where the
+  // compositor puts the keyboard focus; a headless weston has no keyboard.)
+  RunOn(TXServer(weston.XDisplay()), "xdotool mousemove_relative 20 20");
+  const auto end = vimb.WaitEnd(1000ms);
+  ASSERT_TRUE(end) << "still running after the pointer moved";
+  EXPECT_EQ(end->Code, 0);
+}
+
+}  // namespace
+}  // namespace x11test
