@@ -309,6 +309,16 @@ TEST_P(DialogLayoutTest, LaysOutEverythingForTheDpiAndCentresTheFrame) {
   // The controls' font: Tahoma of the scaled height, as it shows.
   Pause(300);
   EXPECT_EQ(IntegersInkWidth(dialog), InkWidthOf(L"Integers", c.FontHeight));
+  // The link line is black across its band behind its lime letters: only greens.
+  RECT band;
+  ::GetWindowRect(Label(dialog), &band);
+  const TScreenShot shot(band);
+  for (int y = band.top; y < band.bottom; ++y) {
+    for (int x = band.left; x < band.right; ++x) {
+      const std::uint32_t p = shot.At(x, y);
+      ASSERT_TRUE(RedOf(p) == 0 && BlueOf(p) == 0) << "not black at " << x << ", " << y;
+    }
+  }
   PressKey(VK_ESCAPE);
   EXPECT_EQ(program.WaitForExit(5000), 0u);
 }

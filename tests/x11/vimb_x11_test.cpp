@@ -409,6 +409,22 @@ TEST(ResizeTest, ANewSizeRainsAllOver) {
   }
 }
 
+// A part of the window covered by another one and uncovered again comes back
+// black, not in the window's own (white) background.
+TEST(ExposeTest, AnUncoveredPartIsPaintedBlackAgain) {
+  TXServer x(640, 480);
+  const Window window = MakeWindow(x, 100, 80, 300, 200);
+  TProgram vimb({"--window-id", std::to_string(window)}, {Display(x)});
+  std::this_thread::sleep_for(1000ms);
+  const Window cover = MakeWindow(x, 150, 120, 200, 120);
+  std::this_thread::sleep_for(200ms);
+  XDestroyWindow(x.Dpy(), cover);
+  XSync(x.Dpy(), False);
+  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(vimb.Running()) << vimb.Stderr();
+  ExpectDrawnOnlyIn(Screen(x), 100, 80, 400, 280);
+}
+
 // ---------------------------------------------------------------- endings
 
 class SignalTest : public ::testing::TestWithParam<int> {};
