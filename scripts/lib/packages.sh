@@ -14,7 +14,7 @@ PROJECT_PACKAGES=(
   icoutils libimage-exiftool-perl procps util-linux nsis
   xscreensaver-data-extra
   libx11-dev libxft-dev libxrender-dev libfontconfig-dev pkg-config
-  lintian libxml2-utils dpkg-dev fakeroot file libxres-dev man-db binutils
+  lintian libxml2-utils dpkg-dev fakeroot file libxres-dev man-db binutils git
 )
 
 _package_installed() {
