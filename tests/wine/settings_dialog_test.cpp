@@ -539,6 +539,73 @@ INSTANTIATE_TEST_SUITE_P(
                   0, Yellow}),
     [](const auto& info) { return info.param.Name; });
 
+// Where `text` in Tahoma of `height` starts its ink, from where it is drawn.
+int InkStartOf(const wchar_t* text, int height) {
+  HDC screen = ::GetDC(nullptr);
+  HDC dc = ::CreateCompatibleDC(screen);
+  HBITMAP bitmap = ::CreateCompatibleBitmap(screen, 100, 40);
+  HFONT font =
+      ::CreateFontW(height, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Tahoma");
+  HGDIOBJ oldBitmap = ::SelectObject(dc, bitmap);
+  HGDIOBJ oldFont = ::SelectObject(dc, font);
+  const RECT all{0, 0, 100, 40};
+  ::FillRect(dc, &all, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+  ::TextOutW(dc, 10, 10, text, static_cast<int>(std::wcslen(text)));
+  int first = INT_MAX;
+  for (int y = 0; y < 40; ++y) {
+    for (int x = 0; x < 100; ++x) {
+      if (GetRValue(::GetPixel(dc, x, y)) < 80) {
+        first = std::min(first, x);
+      }
+    }
+  }
+  ::SelectObject(dc, oldFont);
+  ::SelectObject(dc, oldBitmap);
+  ::DeleteObject(font);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(dc);
+  ::ReleaseDC(nullptr, screen);
+  return first - 10;
+}
+
+// The OK button's check mark stands 4 pixels left of its caption: the mark's
+// green starts in the picture's third column, the caption 18 + 4 pixels
+// after the picture's left edge.
+TEST_F(SettingsDialogTest, PictureStandsFourPixelsLeftOfTheCaption) {
+  TVimbProcess program(L"/c");
+  HWND dialog = program.WaitForWindow(DialogClass, DialogCaption);
+  ASSERT_NE(dialog, nullptr);
+  Pause(300);
+  RECT rect;
+  ::GetWindowRect(Button(dialog, L"OK"), &rect);
+  const TScreenShot shot(rect);
+  int green = INT_MAX;
+  int text = INT_MAX;
+  // Inside the button's 3-pixel frame.
+  for (int y = rect.top + 3; y < rect.bottom - 3; ++y) {
+    for (int x = rect.left + 3; x < rect.right - 3; ++x) {
+      const std::uint32_t p = shot.At(x, y);
+      if (RedOf(p) < 80 && GreenOf(p) > 100 && BlueOf(p) < 80) {
+        green = std::min(green, x);
+      }
+    }
+  }
+  ASSERT_NE(green, INT_MAX) << "no check mark";
+  const int captionLeft = green - 2 + 18 + 4;
+  for (int y = rect.top + 3; y < rect.bottom - 3; ++y) {
+    // Right of the picture, whose outline is dark too.
+    for (int x = green - 2 + 18; x < rect.right - 3; ++x) {
+      const std::uint32_t p = shot.At(x, y);
+      if (RedOf(p) < 80 && GreenOf(p) < 80 && BlueOf(p) < 80) {
+        text = std::min(text, x);
+      }
+    }
+  }
+  EXPECT_EQ(text - captionLeft, InkStartOf(L"OK", -11));
+  PressKey(VK_ESCAPE);
+  EXPECT_EQ(program.WaitForExit(5000), 0u);
+}
+
 TEST_F(SettingsDialogTest, ResizingMovesNothingButStretchesTheLink) {
   TVimbProcess program(L"/c");
   HWND dialog = program.WaitForWindow(DialogClass, DialogCaption);
