@@ -518,6 +518,14 @@ TEST_P(OwnWindowTest, EndsOnItsKeysAndCloseButtonWithStatusZero) {
     const std::string command = "DISPLAY=" + x.Name() + " xdotool key " + GetParam().Key;
     ASSERT_EQ(std::system(command.c_str()), 0);
   } else {
+    // A window manager's close button asks only a window that lists the protocol.
+    const Atom deleteWindow = XInternAtom(x.Dpy(), "WM_DELETE_WINDOW", False);
+    Atom* protocols = nullptr;
+    int count = 0;
+    ASSERT_NE(XGetWMProtocols(x.Dpy(), window, &protocols, &count), 0);
+    const bool listed = std::find(protocols, protocols + count, deleteWindow) != protocols + count;
+    XFree(protocols);
+    ASSERT_TRUE(listed) << "WM_DELETE_WINDOW is not in WM_PROTOCOLS";
     XEvent close{};
     close.xclient.type = ClientMessage;
     close.xclient.window = window;
