@@ -224,6 +224,40 @@ TEST_F(PictureTest, RainAdvancesTwentyTimesASecond) {
   EXPECT_NEAR(static_cast<double>(ticks.size()), 30, 5);
 }
 
+// After a stall (the machine suspended, the process stopped) the rain goes on
+// at its pace: the ticks it missed are not made up in a burst. Stopped for a
+// second, it draws one tick at once on resuming, not twenty.
+TEST(PaceTest, AfterAStallTheRainGoesOnWithoutCatchingUp) {
+  TXServer x(480, 960);
+  TProgram vimb({"--root"}, {Display(x)});
+  std::this_thread::sleep_for(1000ms);
+  ASSERT_TRUE(vimb.Running()) << vimb.Stderr();
+  vimb.Signal(SIGSTOP);
+  std::this_thread::sleep_for(100ms);
+  const TShot before = Screen(x);
+  std::this_thread::sleep_for(1000ms);
+  vimb.Signal(SIGCONT);
+  std::this_thread::sleep_for(30ms);
+  const TShot after = Screen(x);
+  // Cells below the banner that changed: one tick touches at most three per
+  // drop, two drops a column, so under a tenth of a column's 58 rows.
+  int changed = 0;
+  int cells = 0;
+  for (int row = 2; row < 960 / CellH; ++row) {
+    for (int column = 0; column < 480 / CellW; ++column) {
+      ++cells;
+      bool differs = false;
+      for (int y = row * CellH; y < row * CellH + CellH && !differs; ++y) {
+        for (int i = column * CellW; i < column * CellW + CellW && !differs; ++i) {
+          differs = !(before.At(i, y) == after.At(i, y));
+        }
+      }
+      changed += differs;
+    }
+  }
+  EXPECT_LT(changed, cells / 5) << changed << " of " << cells << " cells changed";
+}
+
 // ---------------------------------------------------------------- glyphs
 
 // The shape of the digit in one cell: its pixels above half the cell's
