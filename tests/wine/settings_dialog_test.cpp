@@ -128,8 +128,15 @@ std::vector<bool> DarkColumns(const TScreenShot& shot, const RECT& area) {
   return dark;
 }
 
-// The same for `text` drawn here in Tahoma of `height`, black on white.
-int InkWidthOf(const wchar_t* text, int height) {
+// Where the ink of `text` drawn in Tahoma of `height`, black on white, lies:
+// its first and last columns, counted from where the text is drawn.
+struct TInk {
+  int First = 0;
+  int Last = -1;
+  int Width() const { return Last - First + 1; }
+};
+
+TInk InkOf(const wchar_t* text, int height) {
   HDC screen = ::GetDC(nullptr);
   HDC dc = ::CreateCompatibleDC(screen);
   HBITMAP bitmap = ::CreateCompatibleBitmap(screen, 300, 60);
@@ -156,7 +163,7 @@ int InkWidthOf(const wchar_t* text, int height) {
   ::DeleteObject(bitmap);
   ::DeleteDC(dc);
   ::ReleaseDC(nullptr, screen);
-  return first <= last ? last - first + 1 : 0;
+  return first <= last ? TInk{first - 10, last - 10} : TInk{};
 }
 
 // The "Integers" item's caption as it shows: the last run of dark columns
@@ -308,7 +315,7 @@ TEST_P(DialogLayoutTest, LaysOutEverythingForTheDpiAndCentresTheFrame) {
   EXPECT_TRUE(SameRect(PlaceIn(dialog, Button(dialog, L"Cancel")), c.Cancel));
   // The controls' font: Tahoma of the scaled height, as it shows.
   Pause(300);
-  EXPECT_EQ(IntegersInkWidth(dialog), InkWidthOf(L"Integers", c.FontHeight));
+  EXPECT_EQ(IntegersInkWidth(dialog), InkOf(L"Integers", c.FontHeight).Width());
   // The link line is black across its band behind its lime letters: only greens.
   RECT band;
   ::GetWindowRect(Label(dialog), &band);
@@ -539,35 +546,6 @@ INSTANTIATE_TEST_SUITE_P(
                   0, Yellow}),
     [](const auto& info) { return info.param.Name; });
 
-// Where `text` in Tahoma of `height` starts its ink, from where it is drawn.
-int InkStartOf(const wchar_t* text, int height) {
-  HDC screen = ::GetDC(nullptr);
-  HDC dc = ::CreateCompatibleDC(screen);
-  HBITMAP bitmap = ::CreateCompatibleBitmap(screen, 100, 40);
-  HFONT font =
-      ::CreateFontW(height, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Tahoma");
-  HGDIOBJ oldBitmap = ::SelectObject(dc, bitmap);
-  HGDIOBJ oldFont = ::SelectObject(dc, font);
-  const RECT all{0, 0, 100, 40};
-  ::FillRect(dc, &all, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
-  ::TextOutW(dc, 10, 10, text, static_cast<int>(std::wcslen(text)));
-  int first = INT_MAX;
-  for (int y = 0; y < 40; ++y) {
-    for (int x = 0; x < 100; ++x) {
-      if (GetRValue(::GetPixel(dc, x, y)) < 80) {
-        first = std::min(first, x);
-      }
-    }
-  }
-  ::SelectObject(dc, oldFont);
-  ::SelectObject(dc, oldBitmap);
-  ::DeleteObject(font);
-  ::DeleteObject(bitmap);
-  ::DeleteDC(dc);
-  ::ReleaseDC(nullptr, screen);
-  return first - 10;
-}
-
 // The OK button's check mark stands 4 pixels left of its caption: the mark's
 // green starts in the picture's third column, the caption 18 + 4 pixels
 // after the picture's left edge.
@@ -601,7 +579,7 @@ TEST_F(SettingsDialogTest, PictureStandsFourPixelsLeftOfTheCaption) {
       }
     }
   }
-  EXPECT_EQ(text - captionLeft, InkStartOf(L"OK", -11));
+  EXPECT_EQ(text - captionLeft, InkOf(L"OK", -11).First);
   PressKey(VK_ESCAPE);
   EXPECT_EQ(program.WaitForExit(5000), 0u);
 }
