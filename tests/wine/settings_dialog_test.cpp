@@ -352,7 +352,12 @@ TEST_P(PreselectTest, ShowsTheStoredChoice) {
   TVimbProcess program(L"/c");
   HWND dialog = program.WaitForWindow(DialogClass, DialogCaption);
   ASSERT_NE(dialog, nullptr);
-  EXPECT_EQ(CheckedItem(dialog), GetParam().Item);
+  const int checked = CheckedItem(dialog);
+  ASSERT_EQ(checked, GetParam().Item);
+  // The user reads the choice: "Bits" first, "Integers" second.
+  wchar_t caption[32] = {};
+  ::GetWindowTextW(RadioButtons(dialog)[checked], caption, 32);
+  EXPECT_STREQ(caption, checked == 0 ? L"Bits" : L"Integers");
   Pause(200);
   PressKey(VK_ESCAPE);
   EXPECT_EQ(program.WaitForExit(5000), 0u);
