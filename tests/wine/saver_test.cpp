@@ -588,6 +588,12 @@ TEST_F(SaverTest, SettingOfTheWrongKindShowsTheErrorThenStillRuns) {
   EXPECT_EQ(shot.At(rect.right - 1, rect.bottom - 1), facePixel);
   EXPECT_TRUE(PointerShowing());
   EXPECT_TRUE(saver.Running());
+  // A new size draws nothing either: there is no surface to draw on.
+  ::SetWindowPos(window, nullptr, 0, 0, 600, 300, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+  Pause(300);
+  EXPECT_TRUE(saver.Running());
+  ::GetWindowRect(window, &rect);
+  EXPECT_EQ(TScreenShot(rect).At(rect.right - 1, rect.bottom - 1), facePixel);
 
   PressKey(VK_SPACE);
   EXPECT_EQ(saver.WaitForExit(5000), 0u);

@@ -170,16 +170,29 @@ TEST_F(PictureTest, BannerBlinksOnTheSaversSchedule) {
   // Each change of the strip's state, with its time since the start.
   std::vector<std::pair<bool, double>> changes;
   bool shown = false;
+  bool coverChecked = false;
   while (TClock::now() - start < 5000ms) {
     const TShot strip(X.Dpy(), X.Root(), 0, 0, X.Width(), BannerH);
     const bool now = AnyLime(strip, 0, BannerH);
+    const double at = std::chrono::duration<double, std::milli>(TClock::now() - start).count();
     if (now != shown) {
       shown = now;
-      changes.emplace_back(
-          now, std::chrono::duration<double, std::milli>(TClock::now() - start).count());
+      changes.emplace_back(now, at);
+    }
+    // Shown again at 3.2 s, the strip covers the rain drawn there while it
+    // was hidden: black behind the caption, only greens.
+    if (shown && changes.size() == 3 && !coverChecked && at > changes[2].second + 50) {
+      coverChecked = true;
+      for (int y = 0; y < BannerH; ++y) {
+        for (int x = 0; x < strip.Width(); ++x) {
+          const TRgb p = strip.At(x, y);
+          ASSERT_TRUE(p.R == 0 && p.B == 0) << "rain on the strip at " << x << "," << y;
+        }
+      }
     }
     std::this_thread::sleep_for(5ms);
   }
+  EXPECT_TRUE(coverChecked);
   ASSERT_EQ(changes.size(), 6u);
   for (std::size_t i = 0; i < changes.size(); ++i) {
     EXPECT_EQ(changes[i].first, i % 2 == 0) << "change " << i;
