@@ -152,11 +152,14 @@ TEST_P(TailTest, BlankThenDimCopyThenHead) {
   rig.ScriptDrop(0, 1, 50);
   rig.ScriptDrop(0, 1, 50);
   rig.Build(12, c.Height);
-  // Walk the first drop down to its row; the second one never draws.
-  while (rig.Engine.Drop(0).Row != c.HeadRow) {
+  // Walk the first drop down to its row; the second one never draws. A
+  // pace of one row a tick gets there within one pass over the grid's rows.
+  for (std::int32_t ticks = 0; ticks <= c.Height / 16 + 2 && rig.Engine.Drop(0).Row != c.HeadRow;
+       ++ticks) {
     rig.Script.Push({0, 0});
     rig.Step();
   }
+  ASSERT_EQ(rig.Engine.Drop(0).Row, c.HeadRow) << "the drop never reached its row";
   rig.Script.Push({2, 0});  // "1" for the first drop, NUL for the second
   rig.Step();
 

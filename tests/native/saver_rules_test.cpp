@@ -103,6 +103,9 @@ INSTANTIATE_TEST_SUITE_P(
         // (0, 0) reads as "nothing recorded yet": the next event is the first.
         TMouseCase{"OriginRecordsNothing", {{0, 0, false}, {300, 300, false}, {311, 300, true}}},
         TMouseCase{"FirstAtOriginThenNear", {{0, 0, false}, {5, 5, false}, {15, 15, false}}},
+        // On the left or top edge: only (0, 0) itself reads as no position.
+        TMouseCase{"FirstOnTheLeftEdge", {{0, 500, false}, {0, 511, true}}},
+        TMouseCase{"FirstOnTheTopEdge", {{500, 0, false}, {511, 0, true}}},
         TMouseCase{"NegativeCoordinates", {{-700, 40, false}, {-710, 50, false}, {-711, 40, true}}},
         TMouseCase{"ExtremesDoNotOverflow",
                    {{INT32_MIN, INT32_MAX, false}, {INT32_MAX, INT32_MIN, true}}}),

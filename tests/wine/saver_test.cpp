@@ -370,6 +370,22 @@ TBannerSeen LookAtBanner(const RECT& window) {
   return seen;
 }
 
+// How wide the banner's caption is in its font: MS Sans Serif, letters 32
+// pixels high.
+int CaptionWidth() {
+  const std::wstring caption = L"< < < www.quendix.example > > >";
+  HDC dc = ::GetDC(nullptr);
+  HFONT font = ::CreateFontW(-32, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0,
+                             L"MS Sans Serif");
+  HGDIOBJ old = ::SelectObject(dc, font);
+  SIZE size{};
+  ::GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &size);
+  ::SelectObject(dc, old);
+  ::DeleteObject(font);
+  ::ReleaseDC(nullptr, dc);
+  return size.cx;
+}
+
 TEST_F(SaverTest, BannerShowsCentredThenBlinksTwiceAndGoesAfterFourSeconds) {
   TVimbProcess saver;
   HWND window = saver.WaitForWindow();
@@ -391,7 +407,18 @@ TEST_F(SaverTest, BannerShowsCentredThenBlinksTwiceAndGoesAfterFourSeconds) {
   EXPECT_NEAR((painted.MinX + painted.MaxX) / 2.0, 960, 12);
   EXPECT_LE(painted.MinY, 4);
   EXPECT_EQ(painted.MaxY, BannerHeight - 1);
-  EXPECT_GT(painted.MaxX - painted.MinX, 500) << painted.MinX << " to " << painted.MaxX;
+  // The whole caption: its lime spans its width in that font, within the
+  // first and last letters' side bearings.
+  EXPECT_NEAR(painted.MaxX - painted.MinX + 1, CaptionWidth(), 8)
+      << painted.MinX << " to " << painted.MaxX;
+  // Behind the letters the strip is black: only greens in it.
+  const TScreenShot shown({rect.left, 0, rect.right, BannerHeight});
+  for (int y = 0; y < BannerHeight; ++y) {
+    for (int x = rect.left; x < rect.right; ++x) {
+      const std::uint32_t p = shown.At(x, y);
+      ASSERT_TRUE(RedOf(p) == 0 && BlueOf(p) == 0) << "not black at " << x << ", " << y;
+    }
+  }
   // The text is clipped at the strip's lower edge.
   const TScreenShot below({0, BannerHeight, 1920, BannerHeight + 20});
   for (int y = BannerHeight; y < BannerHeight + 20; ++y) {
@@ -400,10 +427,11 @@ TEST_F(SaverTest, BannerShowsCentredThenBlinksTwiceAndGoesAfterFourSeconds) {
     }
   }
 
-  // Each change of the strip, in milliseconds after the window was found.
+  // Each change of the strip, in milliseconds after the window was found;
+  // watched past 6.4 s, when a blink's timer left running would show it again.
   std::vector<std::pair<double, bool>> changes;
   bool shows = true;
-  while (saver.ElapsedMs() < found + 4800) {
+  while (saver.ElapsedMs() < found + 6800) {
     const bool now = LookAtBanner(rect).Shows();
     if (now != shows) {
       changes.emplace_back(saver.ElapsedMs() - found, now);
@@ -427,7 +455,6 @@ TEST_F(SaverTest, BannerShowsCentredThenBlinksTwiceAndGoesAfterFourSeconds) {
   }
 
   // The rain takes over the strip's area once it is gone.
-  Pause(800);
   const TScreenShot strip({0, 0, 1920, BannerHeight});
   int rain = 0;
   for (int y = 0; y < BannerHeight; ++y) {
@@ -610,6 +637,12 @@ TEST_F(SaverTest, SettingOfTheWrongKindShowsTheErrorThenStillRuns) {
   EXPECT_EQ(shot.At(rect.right - 1, rect.bottom - 1), facePixel);
   EXPECT_TRUE(PointerShowing());
   EXPECT_TRUE(saver.Running());
+  // A new size draws nothing either: there is no surface to draw on.
+  ::SetWindowPos(window, nullptr, 0, 0, 600, 300, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+  Pause(300);
+  EXPECT_TRUE(saver.Running());
+  ::GetWindowRect(window, &rect);
+  EXPECT_EQ(TScreenShot(rect).At(rect.right - 1, rect.bottom - 1), facePixel);
 
   PressKey(VK_SPACE);
   EXPECT_EQ(saver.WaitForExit(5000), 0u);

@@ -134,8 +134,15 @@ std::vector<bool> DarkColumns(const TScreenShot& shot, const RECT& area) {
   return dark;
 }
 
-// The same for `text` drawn here in Tahoma of `height`, black on white.
-int InkWidthOf(const wchar_t* text, int height) {
+// Where the ink of `text` drawn in Tahoma of `height`, black on white, lies:
+// its first and last columns, counted from where the text is drawn.
+struct TInk {
+  int First = 0;
+  int Last = -1;
+  int Width() const { return Last - First + 1; }
+};
+
+TInk InkOf(const wchar_t* text, int height) {
   HDC screen = ::GetDC(nullptr);
   HDC dc = ::CreateCompatibleDC(screen);
   HBITMAP bitmap = ::CreateCompatibleBitmap(screen, 300, 60);
@@ -162,7 +169,7 @@ int InkWidthOf(const wchar_t* text, int height) {
   ::DeleteObject(bitmap);
   ::DeleteDC(dc);
   ::ReleaseDC(nullptr, screen);
-  return first <= last ? last - first + 1 : 0;
+  return first <= last ? TInk{first - 10, last - 10} : TInk{};
 }
 
 // The "Integers" item's caption as it shows: the last run of dark columns
@@ -306,7 +313,17 @@ TEST_P(DialogLayoutTest, LaysOutEverythingForTheDpiAndCentresTheFrame) {
   EXPECT_TRUE(SameRect(PlaceIn(dialog, Button(dialog, L"Cancel")), c.Cancel));
   // The controls' font: Tahoma of the scaled height, as it shows.
   Pause(300);
-  EXPECT_EQ(IntegersInkWidth(dialog), InkWidthOf(L"Integers", c.FontHeight));
+  EXPECT_EQ(IntegersInkWidth(dialog), InkOf(L"Integers", c.FontHeight).Width());
+  // The link line is black across its band behind its lime letters: only greens.
+  RECT band;
+  ::GetWindowRect(Label(dialog), &band);
+  const TScreenShot shot(band);
+  for (int y = band.top; y < band.bottom; ++y) {
+    for (int x = band.left; x < band.right; ++x) {
+      const std::uint32_t p = shot.At(x, y);
+      ASSERT_TRUE(RedOf(p) == 0 && BlueOf(p) == 0) << "not black at " << x << ", " << y;
+    }
+  }
   PressKey(VK_ESCAPE);
   EXPECT_EQ(program.WaitForExit(5000), 0u);
 }
@@ -335,7 +352,12 @@ TEST_P(PreselectTest, ShowsTheStoredChoiceWithTheFocus) {
   TVimbProcess program(L"/c");
   HWND dialog = program.WaitForWindow(DialogClass, DialogCaption);
   ASSERT_NE(dialog, nullptr);
-  EXPECT_EQ(CheckedItem(dialog), GetParam().Item);
+  const int checked = CheckedItem(dialog);
+  ASSERT_EQ(checked, GetParam().Item);
+  // The user reads the choice: "Bits" first, "Integers" second.
+  wchar_t caption[32] = {};
+  ::GetWindowTextW(RadioButtons(dialog)[checked], caption, 32);
+  EXPECT_STREQ(caption, checked == 0 ? L"Bits" : L"Integers");
   Pause(200);
   const std::vector<HWND> items = RadioButtons(dialog);
   ASSERT_EQ(items.size(), 2u);
@@ -536,6 +558,44 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   0, Yellow}),
     [](const auto& info) { return info.param.Name; });
+
+// The OK button's check mark stands 4 pixels left of its caption: the mark's
+// green starts in the picture's third column, the caption 18 + 4 pixels
+// after the picture's left edge.
+TEST_F(SettingsDialogTest, PictureStandsFourPixelsLeftOfTheCaption) {
+  TVimbProcess program(L"/c");
+  HWND dialog = program.WaitForWindow(DialogClass, DialogCaption);
+  ASSERT_NE(dialog, nullptr);
+  Pause(300);
+  RECT rect;
+  ::GetWindowRect(Button(dialog, L"OK"), &rect);
+  const TScreenShot shot(rect);
+  int green = INT_MAX;
+  int text = INT_MAX;
+  // Inside the button's 3-pixel frame.
+  for (int y = rect.top + 3; y < rect.bottom - 3; ++y) {
+    for (int x = rect.left + 3; x < rect.right - 3; ++x) {
+      const std::uint32_t p = shot.At(x, y);
+      if (RedOf(p) < 80 && GreenOf(p) > 100 && BlueOf(p) < 80) {
+        green = std::min(green, x);
+      }
+    }
+  }
+  ASSERT_NE(green, INT_MAX) << "no check mark";
+  const int captionLeft = green - 2 + 18 + 4;
+  for (int y = rect.top + 3; y < rect.bottom - 3; ++y) {
+    // Right of the picture, whose outline is dark too.
+    for (int x = green - 2 + 18; x < rect.right - 3; ++x) {
+      const std::uint32_t p = shot.At(x, y);
+      if (RedOf(p) < 80 && GreenOf(p) < 80 && BlueOf(p) < 80) {
+        text = std::min(text, x);
+      }
+    }
+  }
+  EXPECT_EQ(text - captionLeft, InkOf(L"OK", -11).First);
+  PressKey(VK_ESCAPE);
+  EXPECT_EQ(program.WaitForExit(5000), 0u);
+}
 
 TEST_F(SettingsDialogTest, ResizingMovesNothingButStretchesTheLink) {
   TVimbProcess program(L"/c");

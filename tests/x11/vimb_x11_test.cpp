@@ -169,16 +169,29 @@ TEST_F(PictureTest, BannerBlinksOnTheSaversSchedule) {
   // Each change of the strip's state, with its time since the start.
   std::vector<std::pair<bool, double>> changes;
   bool shown = false;
+  bool coverChecked = false;
   while (TClock::now() - start < 5000ms) {
     const TShot strip(X.Dpy(), X.Root(), 0, 0, X.Width(), BannerH);
     const bool now = AnyLime(strip, 0, BannerH);
+    const double at = std::chrono::duration<double, std::milli>(TClock::now() - start).count();
     if (now != shown) {
       shown = now;
-      changes.emplace_back(
-          now, std::chrono::duration<double, std::milli>(TClock::now() - start).count());
+      changes.emplace_back(now, at);
+    }
+    // Shown again at 3.2 s, the strip covers the rain drawn there while it
+    // was hidden: black behind the caption, only greens.
+    if (shown && changes.size() == 3 && !coverChecked && at > changes[2].second + 50) {
+      coverChecked = true;
+      for (int y = 0; y < BannerH; ++y) {
+        for (int x = 0; x < strip.Width(); ++x) {
+          const TRgb p = strip.At(x, y);
+          ASSERT_TRUE(p.R == 0 && p.B == 0) << "rain on the strip at " << x << "," << y;
+        }
+      }
     }
     std::this_thread::sleep_for(5ms);
   }
+  EXPECT_TRUE(coverChecked);
   ASSERT_EQ(changes.size(), 6u);
   for (std::size_t i = 0; i < changes.size(); ++i) {
     EXPECT_EQ(changes[i].first, i % 2 == 0) << "change " << i;
@@ -221,6 +234,40 @@ TEST_F(PictureTest, RainAdvancesTwentyTimesASecond) {
   std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
   EXPECT_NEAR(gaps[gaps.size() / 2], 50, 8);
   EXPECT_NEAR(static_cast<double>(ticks.size()), 30, 5);
+}
+
+// After a stall (the machine suspended, the process stopped) the rain goes on
+// at its pace: the ticks it missed are not made up in a burst. Stopped for a
+// second, it draws one tick at once on resuming, not twenty.
+TEST(PaceTest, AfterAStallTheRainGoesOnWithoutCatchingUp) {
+  TXServer x(480, 960);
+  TProgram vimb({"--root"}, {Display(x)});
+  std::this_thread::sleep_for(1000ms);
+  ASSERT_TRUE(vimb.Running()) << vimb.Stderr();
+  vimb.Signal(SIGSTOP);
+  std::this_thread::sleep_for(100ms);
+  const TShot before = Screen(x);
+  std::this_thread::sleep_for(1000ms);
+  vimb.Signal(SIGCONT);
+  std::this_thread::sleep_for(30ms);
+  const TShot after = Screen(x);
+  // Cells below the banner that changed: one tick touches at most three per
+  // drop, two drops a column, so under a tenth of a column's 58 rows.
+  int changed = 0;
+  int cells = 0;
+  for (int row = 2; row < 960 / CellH; ++row) {
+    for (int column = 0; column < 480 / CellW; ++column) {
+      ++cells;
+      bool differs = false;
+      for (int y = row * CellH; y < row * CellH + CellH && !differs; ++y) {
+        for (int i = column * CellW; i < column * CellW + CellW && !differs; ++i) {
+          differs = !(before.At(i, y) == after.At(i, y));
+        }
+      }
+      changed += differs;
+    }
+  }
+  EXPECT_LT(changed, cells / 5) << changed << " of " << cells << " cells changed";
 }
 
 // ---------------------------------------------------------------- glyphs
@@ -408,6 +455,22 @@ TEST(ResizeTest, ANewSizeRainsAllOver) {
   }
 }
 
+// A part of the window covered by another one and uncovered again comes back
+// black, not in the window's own (white) background.
+TEST(ExposeTest, AnUncoveredPartIsPaintedBlackAgain) {
+  TXServer x(640, 480);
+  const Window window = MakeWindow(x, 100, 80, 300, 200);
+  TProgram vimb({"--window-id", std::to_string(window)}, {Display(x)});
+  std::this_thread::sleep_for(1000ms);
+  const Window cover = MakeWindow(x, 150, 120, 200, 120);
+  std::this_thread::sleep_for(200ms);
+  XDestroyWindow(x.Dpy(), cover);
+  XSync(x.Dpy(), False);
+  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(vimb.Running()) << vimb.Stderr();
+  ExpectDrawnOnlyIn(Screen(x), 100, 80, 400, 280);
+}
+
 // ---------------------------------------------------------------- endings
 
 TEST(DestroyTest, TheWindowsEndEndsItWithStatusZero) {
@@ -483,6 +546,14 @@ TEST_P(OwnWindowTest, EndsOnItsKeysAndCloseButtonWithStatusZero) {
     const std::string command = "DISPLAY=" + x.Name() + " xdotool key " + GetParam().Key;
     ASSERT_EQ(std::system(command.c_str()), 0);
   } else {
+    // A window manager's close button asks only a window that lists the protocol.
+    const Atom deleteWindow = XInternAtom(x.Dpy(), "WM_DELETE_WINDOW", False);
+    Atom* protocols = nullptr;
+    int count = 0;
+    ASSERT_NE(XGetWMProtocols(x.Dpy(), window, &protocols, &count), 0);
+    const bool listed = std::find(protocols, protocols + count, deleteWindow) != protocols + count;
+    XFree(protocols);
+    ASSERT_TRUE(listed) << "WM_DELETE_WINDOW is not in WM_PROTOCOLS";
     XEvent close{};
     close.xclient.type = ClientMessage;
     close.xclient.window = window;
