@@ -1,5 +1,6 @@
 #include "mainfrm/mainfrm.h"
 
+#include <utility>
 #include <vector>
 
 #include "forms/application.h"
@@ -43,9 +44,12 @@ TMainForm::TMainForm() : TForm(L"TMainForm") {
   OnSysCommand = [this](forms::TSysCommand command, bool& handled) {
     FormSysCommand(command, handled);
   };
+  OnDisplayPower = [this](forms::TDisplayPower power) { FormDisplayPower(power); };
 
   tmTimer.SetEnabled(false);
   tmTimer.SetInterval(TickMs);
+  // 20 steps a second on Windows too, not the 16 its default clock gives.
+  tmTimer.SetPrecise(true);
   tmTimer.OnTimer = [this] { tmTimerTimer(); };
 
   Panel1.SetAlign(forms::TAlign::alTop);
@@ -156,6 +160,20 @@ void TMainForm::FormDisplayChange() {
 void TMainForm::FormSysCommand(forms::TSysCommand Command, bool& Handled) {
   if (Command == forms::TSysCommand::scScreenSave) {
     Handled = true;
+  }
+}
+
+// Nothing is drawn on displays that are off, all night long; the rain goes
+// on where it stopped when they light again, or dim. Input still ends the
+// saver meanwhile.
+void TMainForm::FormDisplayPower(forms::TDisplayPower Power) {
+  if (Power == forms::TDisplayPower::dpOff) {
+    if (tmTimer.Enabled()) {
+      tmTimer.SetEnabled(false);
+      FRainPaused = true;
+    }
+  } else if (std::exchange(FRainPaused, false)) {
+    tmTimer.SetEnabled(true);
   }
 }
 
