@@ -2,10 +2,12 @@
 # shellcheck source-path=SCRIPTDIR
 # Checks the setup program as a user or an administrator meets it: what a
 # silent install leaves on the machine, an upgrade over an older version,
-# what a silent uninstall removes and keeps, and the setup program's own
-# version record.
+# what a silent uninstall removes and keeps, the pages shown to a user who
+# clicks through (their last page starts nothing), and the setup program's
+# own version record.
 #   check-installer.sh SCENARIO SETUP.EXE VIMB.SCR VIMB.ICO WINE-TEMPLATE
-# SCENARIO: version_record, install, upgrade or uninstall.
+# SCENARIO: version_record, install, upgrade, uninstall or finish_page.
+# finish_page uses the tests' recorder, url_recorder.exe beside SETUP.EXE.
 # Every scenario that runs Wine does so in throwaway copies of WINE-TEMPLATE
 # (a prepared prefix, as scripts/test makes), each with a wineserver of its
 # own on the DISPLAY given; the test run's own WINEPREFIX is never touched.
@@ -328,6 +330,55 @@ scenario_uninstall() {
   row=""
 }
 
+# A user clicks through the pages: Install on the first, Finish on the last.
+# The setup program runs elevated, so the last page starts nothing: whatever
+# it started would run elevated too. Windows' control.exe is replaced by the
+# tests' recorder, which notes any start of it.
+scenario_finish_page() {
+  local pid rc=0 deadline window recorded
+  new_prefix
+  cp "$(dirname "$setup")/url_recorder.exe" "$(unix_path 'C:\windows\system32\control.exe')"
+  recorded=$(unix_path 'C:\windows\system32\opened-urls.txt')
+  (cd "$WINEPREFIX" && exec wine "$setup") >>"$WINE_LOG" 2>&1 </dev/null &
+  pid=$!
+  for page in welcome finish; do
+    # NSIS adds a blank to the caption after the first page.
+    window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Vimb Screensaver Setup ?$' 2>/dev/null | head -n 1) || true
+    if [[ -z $window ]]; then
+      fail "no setup window on the $page page"
+      kill_process "$pid"
+      end_prefix
+      return
+    fi
+    # The install between the pages takes a moment; the finish page is
+    # there once the file is.
+    if [[ $page == finish ]]; then
+      deadline=$((SECONDS + 30))
+      until [[ -e $(unix_path "$installed_scr") ]] || ((SECONDS >= deadline)); do sleep 0.2; done
+      sleep 1
+    fi
+    xdotool key Return
+    sleep 0.5
+  done
+  deadline=$((SECONDS + 20))
+  while kill -0 "$pid" 2>/dev/null; do
+    if ((SECONDS >= deadline)); then
+      fail "the setup program did not end after Finish"
+      kill_process "$pid"
+      break
+    fi
+    sleep 0.2
+  done
+  wait "$pid" 2>/dev/null || rc=$?
+  expect "exit status of the setup program" "$rc" 0
+  sleep 1
+  if [[ -e $recorded ]]; then
+    fail "the last page started: $(tr -d '\r' <"$recorded")"
+  fi
+  check_installed
+  end_prefix
+}
+
 # Wine scenarios need the display and the prepared template.
 needs_wine() {
   : "${DISPLAY:?DISPLAY must name the X display to run Wine on}"
@@ -343,6 +394,7 @@ case $scenario in
   install) needs_wine; scenario_install ;;
   upgrade) needs_wine; scenario_upgrade ;;
   uninstall) needs_wine; scenario_uninstall ;;
+  finish_page) needs_wine; scenario_finish_page ;;
   *)
     echo "unknown scenario: $scenario" >&2
     exit 2
