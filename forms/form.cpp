@@ -60,7 +60,7 @@ void TForm::Create(HWND owner) {
     ScaleForDpi(PrimaryMonitorDpi());
   }
   CreateHandle();
-  if (OnDisplayPower) {
+  if (OnDisplayPower != nullptr) {
     FDisplayPowerNotification = NotifyDisplayPower(Handle());
   }
   try {

@@ -1,6 +1,5 @@
 #include "mainfrm/mainfrm.h"
 
-#include <utility>
 #include <vector>
 
 #include "forms/application.h"
@@ -167,13 +166,11 @@ void TMainForm::FormSysCommand(forms::TSysCommand Command, bool& Handled) {
 // on where it stopped when they light again, or dim. Input still ends the
 // saver meanwhile.
 void TMainForm::FormDisplayPower(forms::TDisplayPower Power) {
-  if (Power == forms::TDisplayPower::dpOff) {
-    if (tmTimer.Enabled()) {
-      tmTimer.SetEnabled(false);
-      FRainPaused = true;
-    }
-  } else if (std::exchange(FRainPaused, false)) {
-    tmTimer.SetEnabled(true);
+  const bool off = Power == forms::TDisplayPower::dpOff;
+  // Off stops a running tick; on or dimmed starts only a tick it stopped.
+  if (off ? tmTimer.Enabled() : FRainPaused) {
+    FRainPaused = off;
+    tmTimer.SetEnabled(!off);
   }
 }
 

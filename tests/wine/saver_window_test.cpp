@@ -202,12 +202,12 @@ TEST_F(SaverWindowTest, StopsDrawingWhileTheDisplaysAreOffAndGoesOnWhereItWas) {
     PumpFor(300);
     EXPECT_NE(RainBand(window), off) << "the rain did not fall again with the displays on";
 
-    // Input still ends it with the displays off.
-    SendDisplayState(window, DisplayOff);
+    // It ends with the rain running: the clock given back, the
+    // notification undone, as the window goes.
     ::PostMessageW(window, WM_KEYDOWN, VK_SPACE, 0);
     PumpFor(200);
-    EXPECT_FALSE(::IsWindow(window)) << "a key did not end the saver with the displays off";
-    EXPECT_EQ(ClockRequestsHeld(), 0);
+    ASSERT_FALSE(::IsWindow(window)) << "a key did not end the saver";
+    EXPECT_EQ(ClockRequestsHeld(), 0) << "the finer clock is still held after the saver ended";
     EXPECT_EQ(systemCalls.back(), "unregister") << "still registered after the saver ended";
   });
   EXPECT_EQ(systemCalls, (std::vector<std::string>{"register", "begin 1", "end 1", "begin 1",
@@ -229,17 +229,23 @@ TEST_P(SaverDisplayPowerTest, RainFallsExactlyWhileTheDisplaysShow) {
   forms::Application().Execute([&] {
     mainfrm::TMainForm& saver = forms::Application().CreateForm<mainfrm::TMainForm>();
     saver.Show();
+    const HWND window = saver.Handle();
     PumpFor(200);
     for (const DWORD state : c.States) {
-      SendDisplayState(saver.Handle(), state);
+      SendDisplayState(window, state);
     }
     PumpFor(100);
-    const std::vector<std::uint32_t> before = RainBand(saver.Handle());
+    const std::vector<std::uint32_t> before = RainBand(window);
     PumpFor(400);
-    EXPECT_EQ(RainBand(saver.Handle()) != before, c.Falls);
+    EXPECT_EQ(RainBand(window) != before, c.Falls);
     EXPECT_EQ(ClockRequestsHeld(), c.Falls ? 1 : 0);
+
+    // The input rules stay as they are, whatever the displays do.
+    ::PostMessageW(window, WM_KEYDOWN, VK_SPACE, 0);
+    PumpFor(200);
+    EXPECT_FALSE(::IsWindow(window)) << "a key did not end the saver";
+    EXPECT_EQ(ClockRequestsHeld(), 0) << "the finer clock is still held after the saver ended";
   });
-  EXPECT_EQ(ClockRequestsHeld(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
