@@ -181,10 +181,26 @@ kill_process() {
   wait "$1" 2>/dev/null || true
 }
 
+# Waits up to SECONDS for the background process PID to end with status 0;
+# WHAT names it. One that runs on is killed.
+expect_ended() {
+  local pid=$1 seconds=$2 what=$3 rc=0 deadline=$((SECONDS + $2))
+  while kill -0 "$pid" 2>/dev/null; do
+    if ((SECONDS >= deadline)); then
+      fail "$what did not end within $seconds s"
+      kill_process "$pid"
+      return
+    fi
+    sleep 0.1
+  done
+  wait "$pid" || rc=$?
+  expect "exit status of $what" "$rc" 0
+}
+
 # The installed copy runs as Windows starts a screen saver and ends on the
 # first key press with exit status 0.
 check_installed_saver_runs() {
-  local pid rc=0 deadline
+  local pid deadline
   (cd "$WINEPREFIX" && exec wine "$installed_scr" /s) >>"$WINE_LOG" 2>&1 </dev/null &
   pid=$!
   # Running: a window of this process has the keyboard focus (Wine names the
@@ -199,17 +215,7 @@ check_installed_saver_runs() {
     sleep 0.2
   done
   xdotool key space
-  deadline=$((SECONDS + 10))
-  while kill -0 "$pid" 2>/dev/null; do
-    if ((SECONDS >= deadline)); then
-      fail "the installed vimb.scr /s did not end within 10 s of a key press"
-      kill_process "$pid"
-      return
-    fi
-    sleep 0.1
-  done
-  wait "$pid" || rc=$?
-  expect "exit status of the installed vimb.scr /s" "$rc" 0
+  expect_ended "$pid" 10 "the installed vimb.scr /s after a key press"
 }
 
 # --- Scenarios ---------------------------------------------------------------
@@ -335,7 +341,7 @@ scenario_uninstall() {
 # it started would run elevated too. Windows' control.exe is replaced by the
 # tests' recorder, which notes any start of it.
 scenario_finish_page() {
-  local pid rc=0 deadline window recorded
+  local pid deadline window recorded
   new_prefix
   cp "$(dirname "$setup")/url_recorder.exe" "$(unix_path 'C:\windows\system32\control.exe')"
   recorded=$(unix_path 'C:\windows\system32\opened-urls.txt')
@@ -360,17 +366,7 @@ scenario_finish_page() {
     xdotool key Return
     sleep 0.5
   done
-  deadline=$((SECONDS + 20))
-  while kill -0 "$pid" 2>/dev/null; do
-    if ((SECONDS >= deadline)); then
-      fail "the setup program did not end after Finish"
-      kill_process "$pid"
-      break
-    fi
-    sleep 0.2
-  done
-  wait "$pid" 2>/dev/null || rc=$?
-  expect "exit status of the setup program" "$rc" 0
+  expect_ended "$pid" 20 "the setup program after Finish"
   sleep 1
   if [[ -e $recorded ]]; then
     fail "the last page started: $(tr -d '\r' <"$recorded")"
