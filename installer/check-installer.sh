@@ -345,7 +345,9 @@ scenario_finish_page() {
   new_prefix
   cp "$(dirname "$setup")/url_recorder.exe" "$(unix_path 'C:\windows\system32\control.exe')"
   recorded=$(unix_path 'C:\windows\system32\opened-urls.txt')
-  (cd "$WINEPREFIX" && exec wine "$setup") >>"$WINE_LOG" 2>&1 </dev/null &
+  # Wine prefers its own control.exe to a file in system32 unless told.
+  (cd "$WINEPREFIX" && WINEDLLOVERRIDES="$WINEDLLOVERRIDES;control.exe=n" exec wine "$setup") \
+    >>"$WINE_LOG" 2>&1 </dev/null &
   pid=$!
   for page in welcome finish; do
     # NSIS adds a blank to the caption after the first page.
@@ -369,7 +371,7 @@ scenario_finish_page() {
   expect_ended "$pid" 20 "the setup program after Finish"
   sleep 1
   if [[ -e $recorded ]]; then
-    fail "the last page started: $(tr -d '\r' <"$recorded")"
+    fail "the last page started control.exe (its first argument, then its show command: $(tr -d '\r' <"$recorded"))"
   fi
   check_installed
   end_prefix
