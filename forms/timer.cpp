@@ -8,15 +8,15 @@
 
 namespace forms {
 
-TTimer::TTimer(TWinControl& owner) : FOwner(owner) {
-  FOwner.FTimers.push_back(this);
-}
-
 namespace {
 
 constexpr UINT PreciseClockMs = 1;
 
 }  // namespace
+
+TTimer::TTimer(TWinControl& owner) : FOwner(owner) {
+  FOwner.FTimers.push_back(this);
+}
 
 TTimer::~TTimer() {
   Stop();

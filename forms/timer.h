@@ -36,7 +36,8 @@ class TTimer {
   friend class TWinControl;
   UINT_PTR Id() const { return reinterpret_cast<UINT_PTR>(this); }
   void UpdateTimer();
-  // The window is going, and its timers with it.
+  // Kills the timer and gives back what it holds (the window going kills
+  // it too).
   void Stop();
   void Timer();
 
