@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -212,6 +213,48 @@ TEST_F(SaverWindowTest, StopsDrawingWhileTheDisplaysAreOffAndGoesOnWhereItWas) {
   });
   EXPECT_EQ(systemCalls, (std::vector<std::string>{"register", "begin 1", "end 1", "begin 1",
                                                    "end 1", "unregister"}));
+}
+
+// When the tick timer's messages come, in milliseconds since the hook was set.
+std::vector<ULONGLONG> tickTimes;
+UINT_PTR tickTimerId = 0;
+
+LRESULT CALLBACK RecordTicks(int code, WPARAM wParam, LPARAM lParam) {
+  const auto& message = *reinterpret_cast<const MSG*>(lParam);
+  if (code == HC_ACTION && wParam == PM_REMOVE && message.message == WM_TIMER &&
+      message.wParam == tickTimerId) {
+    tickTimes.push_back(::GetTickCount64());
+  }
+  return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// The tick's intervals as Wine shows them: 50 ms (the finer clock makes
+// Windows show the same). With the displays off no tick comes at all: the
+// timer is gone, not merely ignored, so the process sleeps.
+TEST_F(SaverWindowTest, TicksEvery50MsAndNotAtAllWithTheDisplaysOff) {
+  forms::Application().Execute([] {
+    mainfrm::TMainForm& saver = forms::Application().CreateForm<mainfrm::TMainForm>();
+    saver.Show();
+    tickTimerId = reinterpret_cast<UINT_PTR>(&saver.tmTimer);
+    tickTimes.clear();
+    HHOOK hook = ::SetWindowsHookExW(WH_GETMESSAGE, RecordTicks, nullptr, ::GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
+
+    PumpFor(1000);
+    ASSERT_GE(tickTimes.size(), 10u);
+    std::vector<ULONGLONG> gaps;
+    for (std::size_t i = 1; i < tickTimes.size(); ++i) {
+      gaps.push_back(tickTimes[i] - tickTimes[i - 1]);
+    }
+    std::sort(gaps.begin(), gaps.end());
+    EXPECT_NEAR(static_cast<double>(gaps[gaps.size() / 2]), 50, 8);
+
+    SendDisplayState(saver.Handle(), DisplayOff);
+    tickTimes.clear();
+    PumpFor(500);
+    EXPECT_TRUE(tickTimes.empty()) << tickTimes.size() << " ticks with the displays off";
+    ::UnhookWindowsHookEx(hook);
+  });
 }
 
 struct TPowerCase {
