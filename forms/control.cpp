@@ -272,6 +272,13 @@ LRESULT TWinControl::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       break;
     }
+    case WM_DESTROY:
+      // Windows kills the timers of a window it destroys; what they hold
+      // beside goes with them.
+      for (TTimer* timer : FTimers) {
+        timer->Stop();
+      }
+      break;
     case WM_TIMER:
       for (TTimer* timer : FTimers) {
         if (timer->Id() == wParam) {

@@ -34,4 +34,8 @@ enum class TSysCommand { scScreenSave, scOther };
 // Set `handled` to keep the command from the system's own handling.
 using TSysCommandEvent = std::function<void(TSysCommand command, bool& handled)>;
 
+// The displays turned off, came back on, or dimmed (still showing).
+enum class TDisplayPower { dpOff, dpOn, dpDimmed };
+using TDisplayPowerEvent = std::function<void(TDisplayPower power)>;
+
 }  // namespace forms

@@ -60,6 +60,9 @@ void TForm::Create(HWND owner) {
     ScaleForDpi(PrimaryMonitorDpi());
   }
   CreateHandle();
+  if (OnDisplayPower != nullptr) {
+    FDisplayPowerNotification = NotifyDisplayPower(Handle());
+  }
   try {
     if (OnCreate) {
       OnCreate();
@@ -123,6 +126,7 @@ bool TForm::IsDialogMessage(MSG& message) {
 LRESULT TForm::DefaultHandler(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_DESTROY:
+      FDisplayPowerNotification.reset();
       if (Application().MainForm() == this) {
         ::PostQuitMessage(0);
       }
@@ -147,6 +151,14 @@ LRESULT TForm::DefaultHandler(UINT message, WPARAM wParam, LPARAM lParam) {
         OnSysCommand(command, handled);
         if (handled) {
           return 0;
+        }
+      }
+      break;
+    case WM_POWERBROADCAST:
+      if (OnDisplayPower) {
+        if (const std::optional<TDisplayPower> power = DisplayPowerOf(wParam, lParam)) {
+          OnDisplayPower(*power);
+          return TRUE;
         }
       }
       break;

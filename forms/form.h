@@ -6,6 +6,7 @@
 
 #include "forms/canvas.h"
 #include "forms/control.h"
+#include "forms/display_power.h"
 
 namespace forms {
 
@@ -59,6 +60,9 @@ class TForm : public TWinControl {
   // Monitors came, went, or changed their size or place.
   TNotifyEvent OnDisplayChange;
   TSysCommandEvent OnSysCommand;
+  // The displays turned off, on or dimmed; a form with this handler asks to
+  // hear of it from its creation until its window goes.
+  TDisplayPowerEvent OnDisplayPower;
 
  protected:
   TCreateParams CreateParams() const override;
@@ -78,6 +82,7 @@ class TForm : public TWinControl {
   TBitBtn* FDefaultButton = nullptr;
   TBitBtn* FCancelButton = nullptr;
   TWinControl* FActiveControl = nullptr;
+  unique_power_notification FDisplayPowerNotification;
 };
 
 }  // namespace forms

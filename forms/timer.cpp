@@ -1,18 +1,25 @@
 #include "forms/timer.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "forms/control.h"
 #include "forms/errors.h"
 
 namespace forms {
 
+namespace {
+
+constexpr UINT PreciseClockMs = 1;
+
+}  // namespace
+
 TTimer::TTimer(TWinControl& owner) : FOwner(owner) {
   FOwner.FTimers.push_back(this);
 }
 
 TTimer::~TTimer() {
-  FTimer.reset();
+  Stop();
   std::erase(FOwner.FTimers, this);
 }
 
@@ -30,15 +37,34 @@ void TTimer::SetEnabled(bool enabled) {
   }
 }
 
+void TTimer::SetPrecise(bool precise) {
+  if (precise != FPrecise) {
+    FPrecise = precise;
+    UpdateTimer();
+  }
+}
+
 void TTimer::UpdateTimer() {
-  FTimer.reset();
+  Stop();
   if (!FEnabled || FInterval == 0 || !OnTimer || !FOwner.HandleAllocated()) {
     return;
+  }
+  // Asked for before the timer starts, so its first interval is precise too;
+  // given back at once when the timer is refused.
+  unique_timer_resolution resolution;
+  if (FPrecise) {
+    resolution = unique_timer_resolution(PreciseClockMs);
   }
   if (::SetTimer(FOwner.Handle(), Id(), FInterval, nullptr) == 0) {
     throw EFormsError("Not enough timers available");
   }
   FTimer = unique_timer(FOwner.Handle(), Id());
+  FResolution = std::move(resolution);
+}
+
+void TTimer::Stop() {
+  FTimer.reset();
+  FResolution.reset();
 }
 
 void TTimer::Timer() {

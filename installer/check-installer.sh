@@ -2,10 +2,12 @@
 # shellcheck source-path=SCRIPTDIR
 # Checks the setup program as a user or an administrator meets it: what a
 # silent install leaves on the machine, an upgrade over an older version,
-# what a silent uninstall removes and keeps, and the setup program's own
-# version record.
+# what a silent uninstall removes and keeps, the pages shown to a user who
+# clicks through (their last page starts nothing), and the setup program's
+# own version record.
 #   check-installer.sh SCENARIO SETUP.EXE VIMB.SCR VIMB.ICO WINE-TEMPLATE
-# SCENARIO: version_record, install, upgrade or uninstall.
+# SCENARIO: version_record, install, upgrade, uninstall or finish_page.
+# finish_page uses the tests' recorder, url_recorder.exe beside SETUP.EXE.
 # Every scenario that runs Wine does so in throwaway copies of WINE-TEMPLATE
 # (a prepared prefix, as scripts/test makes), each with a wineserver of its
 # own on the DISPLAY given; the test run's own WINEPREFIX is never touched.
@@ -179,10 +181,26 @@ kill_process() {
   wait "$1" 2>/dev/null || true
 }
 
+# Waits up to SECONDS for the background process PID to end with status 0;
+# WHAT names it. One that runs on is killed.
+expect_ended() {
+  local pid=$1 seconds=$2 what=$3 rc=0 deadline=$((SECONDS + $2))
+  while kill -0 "$pid" 2>/dev/null; do
+    if ((SECONDS >= deadline)); then
+      fail "$what did not end within $seconds s"
+      kill_process "$pid"
+      return
+    fi
+    sleep 0.1
+  done
+  wait "$pid" || rc=$?
+  expect "exit status of $what" "$rc" 0
+}
+
 # The installed copy runs as Windows starts a screen saver and ends on the
 # first key press with exit status 0.
 check_installed_saver_runs() {
-  local pid rc=0 deadline
+  local pid deadline
   (cd "$WINEPREFIX" && exec wine "$installed_scr" /s) >>"$WINE_LOG" 2>&1 </dev/null &
   pid=$!
   # Running: a window of this process has the keyboard focus (Wine names the
@@ -197,17 +215,7 @@ check_installed_saver_runs() {
     sleep 0.2
   done
   xdotool key space
-  deadline=$((SECONDS + 10))
-  while kill -0 "$pid" 2>/dev/null; do
-    if ((SECONDS >= deadline)); then
-      fail "the installed vimb.scr /s did not end within 10 s of a key press"
-      kill_process "$pid"
-      return
-    fi
-    sleep 0.1
-  done
-  wait "$pid" || rc=$?
-  expect "exit status of the installed vimb.scr /s" "$rc" 0
+  expect_ended "$pid" 10 "the installed vimb.scr /s after a key press"
 }
 
 # --- Scenarios ---------------------------------------------------------------
@@ -328,6 +336,47 @@ scenario_uninstall() {
   row=""
 }
 
+# A user clicks through the pages: Install on the first, Finish on the last.
+# The setup program runs elevated, so the last page starts nothing: whatever
+# it started would run elevated too. Windows' control.exe is replaced by the
+# tests' recorder, which notes any start of it.
+scenario_finish_page() {
+  local pid deadline window recorded
+  new_prefix
+  cp "$(dirname "$setup")/url_recorder.exe" "$(unix_path 'C:\windows\system32\control.exe')"
+  recorded=$(unix_path 'C:\windows\system32\opened-urls.txt')
+  # Wine prefers its own control.exe to a file in system32 unless told.
+  (cd "$WINEPREFIX" && WINEDLLOVERRIDES="$WINEDLLOVERRIDES;control.exe=n" exec wine "$setup") \
+    >>"$WINE_LOG" 2>&1 </dev/null &
+  pid=$!
+  for page in welcome finish; do
+    # NSIS adds a blank to the caption after the first page.
+    window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Vimb Screensaver Setup ?$' 2>/dev/null | head -n 1) || true
+    if [[ -z $window ]]; then
+      fail "no setup window on the $page page"
+      kill_process "$pid"
+      end_prefix
+      return
+    fi
+    # The install between the pages takes a moment; the finish page is
+    # there once the file is.
+    if [[ $page == finish ]]; then
+      deadline=$((SECONDS + 30))
+      until [[ -e $(unix_path "$installed_scr") ]] || ((SECONDS >= deadline)); do sleep 0.2; done
+      sleep 1
+    fi
+    xdotool key Return
+    sleep 0.5
+  done
+  expect_ended "$pid" 20 "the setup program after Finish"
+  sleep 1
+  if [[ -e $recorded ]]; then
+    fail "the last page started control.exe (its first argument, then its show command: $(tr -d '\r' <"$recorded"))"
+  fi
+  check_installed
+  end_prefix
+}
+
 # Wine scenarios need the display and the prepared template.
 needs_wine() {
   : "${DISPLAY:?DISPLAY must name the X display to run Wine on}"
@@ -343,6 +392,7 @@ case $scenario in
   install) needs_wine; scenario_install ;;
   upgrade) needs_wine; scenario_upgrade ;;
   uninstall) needs_wine; scenario_uninstall ;;
+  finish_page) needs_wine; scenario_finish_page ;;
   *)
     echo "unknown scenario: $scenario" >&2
     exit 2

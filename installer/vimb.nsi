@@ -7,6 +7,12 @@
 ;   SCR      the built, stripped vimb.scr
 ;   ICON     resources/vimb.ico
 ;   OUTFILE  where to write vimb-VERSION-setup.exe
+; and optionally
+;   FINALIZE_UNINSTALLER  a command run on the uninstaller as it is written,
+;            its path appended: cmake/pe-sign-ready, so that a signed copy
+;            strips back to it, or in a signed release the command that signs
+;            it (scripts/lib/sign-pe uninstall.exe). The setup program packs
+;            the uninstaller as the command leaves it.
 
 !macro REQUIRE_DEFINE NAME
   !ifndef ${NAME}
@@ -27,6 +33,10 @@ ManifestDPIAware true
 ; Without the supported versions in its manifest, Windows tells the setup
 ; program it runs on Windows 8 at most, and the version check below fails.
 ManifestSupportedOS all
+
+!ifdef FINALIZE_UNINSTALLER
+  !uninstfinalize '${FINALIZE_UNINSTALLER} "%1"'
+!endif
 
 !define PRODUCT "Vimb Screensaver"
 !define COMPANY "Quendix Software"
@@ -56,11 +66,13 @@ InstallDir "$PROGRAMFILES64\${COMPANY}\${PRODUCT}"
 !define MUI_WELCOMEPAGE_TEXT "This will install ${PRODUCT} ${VERSION} into the Windows system folder and make it your screen saver.$\r$\n$\r$\nClick Install to start."
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_INSTFILES
-; The run option only shows on the finish page, so a silent install (which
-; shows no pages) never opens the settings.
-!define MUI_FINISHPAGE_RUN
-!define MUI_FINISHPAGE_RUN_TEXT "Open the screen saver settings"
-!define MUI_FINISHPAGE_RUN_FUNCTION OpenSaverSettings
+; No option to open the screen saver settings from here: this program runs
+; elevated, and so would the settings and everything started from them
+; (Preview, the saver's dialog, its link's browser), for the administrator
+; whose password was typed rather than for the signed-in user. Windows
+; offers no documented way for an elevated program to start one as the
+; desktop's user, so the page says where to find them.
+!define MUI_FINISHPAGE_TEXT "${PRODUCT} is installed and is now the screen saver of the account that ran this setup.$\r$\n$\r$\nTo see it or choose it for your own account, open Settings > Personalization > Lock screen > Screen saver.$\r$\n$\r$\nClick Finish to close Setup."
 !insertmacro MUI_PAGE_FINISH
 
 !insertmacro MUI_UNPAGE_CONFIRM
@@ -125,10 +137,6 @@ Function FileSize
   ${EndIf}
   Pop $1
   Exch $0
-FunctionEnd
-
-Function OpenSaverSettings
-  Exec '"$SYSDIR\control.exe" desk.cpl,,@screensaver'
 FunctionEnd
 
 Section "Install"

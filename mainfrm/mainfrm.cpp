@@ -43,9 +43,12 @@ TMainForm::TMainForm() : TForm(L"TMainForm") {
   OnSysCommand = [this](forms::TSysCommand command, bool& handled) {
     FormSysCommand(command, handled);
   };
+  OnDisplayPower = [this](forms::TDisplayPower power) { FormDisplayPower(power); };
 
   tmTimer.SetEnabled(false);
   tmTimer.SetInterval(TickMs);
+  // 20 steps a second on Windows too, not the 16 its default clock gives.
+  tmTimer.SetPrecise(true);
   tmTimer.OnTimer = [this] { tmTimerTimer(); };
 
   Panel1.SetAlign(forms::TAlign::alTop);
@@ -156,6 +159,18 @@ void TMainForm::FormDisplayChange() {
 void TMainForm::FormSysCommand(forms::TSysCommand Command, bool& Handled) {
   if (Command == forms::TSysCommand::scScreenSave) {
     Handled = true;
+  }
+}
+
+// Nothing is drawn on displays that are off, all night long; the rain goes
+// on where it stopped when they light again, or dim. Input still ends the
+// saver meanwhile.
+void TMainForm::FormDisplayPower(forms::TDisplayPower Power) {
+  const bool off = Power == forms::TDisplayPower::dpOff;
+  // Off stops a running tick; on or dimmed starts only a tick it stopped.
+  if (off ? tmTimer.Enabled() : FRainPaused) {
+    FRainPaused = off;
+    tmTimer.SetEnabled(!off);
   }
 }
 

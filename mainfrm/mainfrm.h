@@ -37,6 +37,7 @@ class TMainForm final : public forms::TForm {
   void FormAppDeactivate();
   void FormDisplayChange();
   void FormSysCommand(forms::TSysCommand Command, bool& Handled);
+  void FormDisplayPower(forms::TDisplayPower Power);
   void tmTimerTimer();
   void Timer2Timer();
   void Timer3Timer();
@@ -58,6 +59,8 @@ class TMainForm final : public forms::TForm {
   rain::TRandomGenerator FRandom{0};
   rain::TRainEngine FRain{FRandom};
   saver::TMouseStart FMouseStart;
+  // The tick stopped because the displays went off, to go on when they light.
+  bool FRainPaused = false;
   // Opened at creation and kept for the life of the program.
   std::optional<settings::TSettingsStore> MainIni;
 };
