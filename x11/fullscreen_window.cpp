@@ -117,6 +117,7 @@ TFullscreenWindow::TFullscreenWindow(Display* display, TErrorTrap& trap)
       FMonitors(ReadMonitors(display)),
       FRoot(WholeRoot(display)),
       FManaged(ManagerCanCover()),
+      FOnXWayland(OnXWayland(display)),
       FBlankCursor(BlankCursor(display)),
       FWindow(MakeWindow(display, FManaged ? saver::CoveringRect(FMonitors) : FRoot, FManaged,
                          FBlankCursor.Get())),
@@ -283,9 +284,12 @@ bool TFullscreenWindow::EndsOn(XEvent event) {
     case MotionNotify:
       return FPointer.MovedAway(event.xmotion.x_root, event.xmotion.y_root);
     case EnterNotify:
-      // The first pointer event may be this one: where the pointer really
-      // is (under XWayland the server learns it only now).
-      return FPointer.MovedAway(event.xcrossing.x_root, event.xcrossing.y_root);
+      // Mapped under the pointer, the window hears where it stands, as a
+      // window on Windows hears its first WM_MOUSEMOVE. Not under XWayland:
+      // its server knows only where the pointer last was over one of its
+      // windows, and learns the real place from the compositor, as a
+      // motion, once the window has it.
+      return !FOnXWayland && FPointer.MovedAway(event.xcrossing.x_root, event.xcrossing.y_root);
     case Expose:
       if (!FViewable) {
         Shown(TClock::now());

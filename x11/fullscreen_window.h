@@ -57,6 +57,8 @@ class TFullscreenWindow {
   // Placed by a window manager; else override-redirect over the root.
   bool FManaged = false;
   bool FViewable = false;
+  // The X server is XWayland (its crossing events' positions may be stale).
+  bool FOnXWayland = false;
   saver::TMouseStart FPointer;
   TCursorHandle FBlankCursor;
   TWindowHandle FWindow;

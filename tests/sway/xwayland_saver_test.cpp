@@ -1,0 +1,119 @@
+// `vimb --fullscreen` through XWayland on a real compositor (headless sway,
+// one output and two): it covers every output and is never tiled, a key
+// ends it with status 0, and it never ends by itself wherever the pointer
+// stands when it starts.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "sway_rig.h"
+
+namespace swaytest {
+namespace {
+
+using namespace std::chrono_literals;
+
+// What the saver paints: black, the rain's greens (red 150/255 and blue
+// 100/255 of green, give or take antialiasing) and the banner's lime.
+// sway's background, title bars and borders are none of these.
+bool SaversColour(TRgb p) {
+  const int red = p.G * 150 / 255;
+  const int blue = p.G * 100 / 255;
+  const bool rain = std::abs(p.R - red) <= 2 && std::abs(p.B - blue) <= 2;
+  return rain || (p.R == 0 && p.B == 0);
+}
+
+bool Lit(TRgb p) {
+  return p.G > 0;
+}
+
+struct TLayout {
+  const char* Name;
+  int Outputs;
+};
+
+constexpr TLayout Layouts[] = {{"OneOutput", 1}, {"TwoOutputs", 2}};
+
+class XWaylandSaverTest : public ::testing::TestWithParam<TLayout> {
+ protected:
+  XWaylandSaverTest() : Sway({.Outputs = GetParam().Outputs}), Vimb(Sway.UserCopy(VIMB_PROGRAM)) {}
+
+  std::unique_ptr<TUserProcess> StartSaver() const { return Sway.Start({Vimb, "--fullscreen"}); }
+
+  // A key through the virtual keyboard; a second one if the first came
+  // before the window had the keyboard.
+  std::optional<TEnd> TypeAndAwaitEnd(TUserProcess& vimb) const {
+    Sway.Type({"a"});
+    if (auto end = vimb.WaitEnd(1500ms)) {
+      return end;
+    }
+    Sway.Type({"b"});
+    return vimb.WaitEnd(1500ms);
+  }
+
+  TSway Sway;
+  std::string Vimb;
+};
+
+TEST_P(XWaylandSaverTest, CoversEveryOutputNeverTiledAndAKeyEndsIt) {
+  const auto vimb = StartSaver();
+  // Past the window manager's time to make it full screen.
+  std::this_thread::sleep_for(2000ms);
+  ASSERT_TRUE(vimb->Running()) << vimb->Stderr();
+  const std::vector<TOutput> outputs = Sway.Outputs();
+  ASSERT_EQ(outputs.size(), static_cast<std::size_t>(GetParam().Outputs));
+  for (const TOutput& output : outputs) {
+    const TPicture shot = Sway.Shot(output.Name);
+    EXPECT_EQ(shot.Count([](TRgb p) { return !SaversColour(p); }), 0)
+        << output.Name << ": pixels the saver does not paint (the background "
+        << shot.Count([](TRgb p) { return p == Background; }) << ")";
+    // Rain, not a black window: about a tenth of the cells are lit.
+    EXPECT_GT(shot.Count(Lit), 20000) << output.Name;
+  }
+  const auto end = TypeAndAwaitEnd(*vimb);
+  ASSERT_TRUE(end) << "still running after two keys";
+  EXPECT_TRUE(end->Exited);
+  EXPECT_EQ(end->Code, 0);
+  EXPECT_EQ(vimb->Stderr(), "");
+}
+
+// XWayland learns where the pointer is only when the compositor hands it
+// to one of its windows: the first position the saver sees must be that
+// one, not where the pointer last stood over an X window (the last run's).
+TEST_P(XWaylandSaverTest, NeverEndsByItselfWhereverThePointerStands) {
+  TVirtualPointer pointer(Sway);
+  const TOutput layout = Sway.Layout();
+  const int places[][2] = {{40, 40},
+                           {layout.Width - 40, layout.Height - 40},
+                           {layout.Width / 2, layout.Height / 2},
+                           {layout.Width - 40, 40},
+                           {40, layout.Height - 40},
+                           {layout.Width / 3, layout.Height / 4}};
+  for (const auto& place : places) {
+    SCOPED_TRACE("pointer at " + std::to_string(place[0]) + "," + std::to_string(place[1]));
+    pointer.MoveTo(place[0], place[1]);
+    const auto vimb = StartSaver();
+    std::this_thread::sleep_for(1500ms);
+    ASSERT_TRUE(vimb->Running()) << "ended by itself: " << vimb->Stderr();
+    // It does see the pointer. Where the compositor has not yet handed it
+    // to the window, the first move is the first position it sees; from
+    // there, 11 pixels end it.
+    pointer.MoveBy(0, 1);
+    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(vimb->Running()) << "ended on a 1-pixel move";
+    pointer.MoveBy(0, 11);
+    const auto end = vimb->WaitEnd(1500ms);
+    ASSERT_TRUE(end) << "still running after an 11-pixel move";
+    EXPECT_EQ(end->Code, 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, XWaylandSaverTest, ::testing::ValuesIn(Layouts),
+                         [](const auto& info) { return info.param.Name; });
+
+}  // namespace
+}  // namespace swaytest
