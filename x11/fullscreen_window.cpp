@@ -12,8 +12,9 @@ namespace x11 {
 
 namespace {
 
-constexpr long InputMask = KeyPressMask | ButtonPressMask | PointerMotionMask | EnterWindowMask |
-                           FocusChangeMask | VisibilityChangeMask;
+constexpr long InputMask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
+                           PointerMotionMask | EnterWindowMask | FocusChangeMask |
+                           VisibilityChangeMask;
 // EWMH: a message's source, 1 for a normal application; adding a state.
 constexpr long FromApplication = 1;
 constexpr long AddState = 1;
@@ -24,6 +25,8 @@ constexpr std::chrono::milliseconds LetGoDelay{300};
 // Raising and taking the focus again no more often than this: another
 // program doing the same must not make it a busy loop.
 constexpr std::chrono::milliseconds RepairInterval{100};
+// How long the saver waits for the key or button that ends it to be let go.
+constexpr std::chrono::milliseconds ReleaseWait{500};
 
 Atom AtomNamed(Display* display, const char* name) {
   return XInternAtom(display, name, False);
@@ -280,7 +283,19 @@ bool TFullscreenWindow::EndsOn(XEvent event) {
   switch (event.type) {
     case KeyPress:
     case ButtonPress:  // the wheel's turns come as buttons 4 to 7
-      return true;
+      // Ended once the key or the button is let go: its release, sent to
+      // whichever window had it after the saver, could act there (a click
+      // acts on the button's release).
+      if (!FEndBy) {
+        FEndBy = TClock::now() + ReleaseWait;
+        FEndingRelease = event.type == KeyPress ? KeyRelease : ButtonRelease;
+        FEndingCode = event.type == KeyPress ? event.xkey.keycode : event.xbutton.button;
+      }
+      return false;
+    case KeyRelease:
+    case ButtonRelease:
+      return FEndBy && event.type == FEndingRelease &&
+             (event.type == KeyRelease ? event.xkey.keycode : event.xbutton.button) == FEndingCode;
     case MotionNotify:
       return FPointer.MovedAway(event.xmotion.x_root, event.xmotion.y_root);
     case EnterNotify:
@@ -340,7 +355,10 @@ bool TFullscreenWindow::EndsOn(XEvent event) {
   }
 }
 
-void TFullscreenWindow::TimeReached(TClock::time_point now) {
+bool TFullscreenWindow::TimeReached(TClock::time_point now) {
+  if (FEndBy && now >= *FEndBy) {
+    return true;
+  }
   FGrab.TimeReached(now);
   if (FCoverByItselfAt && now >= *FCoverByItselfAt) {
     CoverByItself();
@@ -360,10 +378,14 @@ void TFullscreenWindow::TimeReached(TClock::time_point now) {
     FRaiseWanted = false;
     FFocusWanted = false;
   }
+  return false;
 }
 
 TClock::time_point TFullscreenWindow::Deadline() const {
   TClock::time_point deadline = FGrab.Deadline();
+  if (FEndBy) {
+    deadline = std::min(deadline, *FEndBy);
+  }
   if (FCoverByItselfAt) {
     deadline = std::min(deadline, *FCoverByItselfAt);
   }

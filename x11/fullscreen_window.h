@@ -28,12 +28,13 @@ class TFullscreenWindow {
 
   Window Id() const { return FWindow.Get(); }
   // Takes any event of the display; true when it ends the saver: a key, a
-  // button or the wheel, or the pointer moved too far.
+  // button or the wheel let go, or the pointer moved too far.
   bool EndsOn(XEvent event);
 
   // What it does in its own time: grabs tried again, the window manager's
-  // placement checked, the window raised or given the focus again.
-  void TimeReached(TClock::time_point now);
+  // placement checked, the window raised or given the focus again. True
+  // when it ends the saver: a key or button pressed and held too long.
+  bool TimeReached(TClock::time_point now);
   // When it next wants TimeReached, or TClock::time_point::max().
   TClock::time_point Deadline() const;
 
@@ -73,6 +74,10 @@ class TFullscreenWindow {
   bool FRaiseWanted = false;
   bool FFocusWanted = false;
   TClock::time_point FLastRepair;
+  // A key or button pressed: the saver ends on its release, or by then.
+  std::optional<TClock::time_point> FEndBy;
+  int FEndingRelease = 0;
+  unsigned FEndingCode = 0;
 };
 
 }  // namespace x11
