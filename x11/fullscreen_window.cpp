@@ -264,11 +264,27 @@ void TFullscreenWindow::LayoutChanged() {
   }
 }
 
+bool TFullscreenWindow::AwaitRelease(const XEvent& press) {
+  // Ended once the key or the button is let go: its release, sent to
+  // whichever window had it after the saver, could act there (a click acts
+  // on the button's release).
+  if (!FEndBy) {
+    FEndBy = TClock::now() + ReleaseWait;
+    FEndingRelease = press.type == KeyPress ? KeyRelease : ButtonRelease;
+    FEndingCode = press.type == KeyPress ? press.xkey.keycode : press.xbutton.button;
+  }
+  return false;
+}
+
+void TFullscreenWindow::TakeFocus() {
+  FTrap.Quietly([&] { XSetInputFocus(FDisplay, Id(), RevertToParent, CurrentTime); });
+}
+
 void TFullscreenWindow::Shown(TClock::time_point now) {
   FViewable = true;
   // The focus first: a grab taken over another window's focus would
   // leave that window the focus once the grab ends.
-  FTrap.Quietly([&] { XSetInputFocus(FDisplay, Id(), RevertToParent, CurrentTime); });
+  TakeFocus();
   FGrab.WindowShown(now);
 }
 
@@ -283,15 +299,7 @@ bool TFullscreenWindow::EndsOn(XEvent event) {
   switch (event.type) {
     case KeyPress:
     case ButtonPress:  // the wheel's turns come as buttons 4 to 7
-      // Ended once the key or the button is let go: its release, sent to
-      // whichever window had it after the saver, could act there (a click
-      // acts on the button's release).
-      if (!FEndBy) {
-        FEndBy = TClock::now() + ReleaseWait;
-        FEndingRelease = event.type == KeyPress ? KeyRelease : ButtonRelease;
-        FEndingCode = event.type == KeyPress ? event.xkey.keycode : event.xbutton.button;
-      }
-      return false;
+      return AwaitRelease(event);
     case KeyRelease:
     case ButtonRelease:
       return FEndBy && event.type == FEndingRelease &&
@@ -373,7 +381,7 @@ bool TFullscreenWindow::TimeReached(TClock::time_point now) {
       XRaiseWindow(FDisplay, Id());
     }
     if (FFocusWanted && FViewable) {
-      FTrap.Quietly([&] { XSetInputFocus(FDisplay, Id(), RevertToParent, CurrentTime); });
+      TakeFocus();
     }
     FRaiseWanted = false;
     FFocusWanted = false;

@@ -41,6 +41,9 @@ class TFullscreenWindow {
  private:
   void LayoutChanged();
   void Shown(TClock::time_point now);
+  void TakeFocus();
+  // A key or a button pressed: the saver ends on its release.
+  bool AwaitRelease(const XEvent& press);
   void AskFullScreen();
   void AskToSpanMonitors();
   void CheckPlace();

@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -114,6 +116,36 @@ TEST_P(XWaylandSaverTest, NeverEndsByItselfWhereverThePointerStands) {
 
 INSTANTIATE_TEST_SUITE_P(Layouts, XWaylandSaverTest, ::testing::ValuesIn(Layouts),
                          [](const auto& info) { return info.param.Name; });
+
+// The idle command the README gives for sway: swayidle starts the saver
+// and, not waiting for it to end (no -w), still fires its later timeouts
+// (a locker, the screen's power) while the saver shows.
+TEST(IdleToolTest, TheDocumentedSwayidleCommandLetsLaterTimeoutsFire) {
+  TSway sway;
+  const std::string vimb = sway.UserCopy(VIMB_PROGRAM);
+  const std::string saverPid = sway.RuntimeDir() + "/saver-pid";
+  const std::string later = sway.RuntimeDir() + "/later-timeout";
+  // The saver's command as the README gives it, telling its process id.
+  const auto idle = sway.Start({"swayidle", "timeout", "1",
+                                "echo $$ > " + saverPid + "; exec " + vimb + " --fullscreen",
+                                "timeout", "3", "touch " + later});
+  const auto deadline = std::chrono::steady_clock::now() + 8s;
+  while (!std::filesystem::exists(later) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_TRUE(std::filesystem::exists(later)) << "the later timeout never fired";
+  std::ifstream pidFile(saverPid);
+  std::string pid;
+  ASSERT_TRUE(pidFile >> pid) << "the saver never started";
+  // Still showing: its process runs (and is no zombie).
+  std::ifstream stat("/proc/" + pid + "/stat");
+  std::string field;
+  std::string name;
+  std::string state;
+  ASSERT_TRUE(stat >> field >> name >> state) << "the saver has ended";
+  EXPECT_EQ(name, "(vimb)");
+  EXPECT_NE(state, "Z") << "the saver has ended";
+}
 
 }  // namespace
 }  // namespace swaytest

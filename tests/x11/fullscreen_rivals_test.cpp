@@ -213,8 +213,29 @@ TEST(GrabTest, TakesTheKeyboardOnceAnotherProgramLetsItGo) {
   EXPECT_EQ(saver.Program->Stderr(), "");
 }
 
+// While it shows, the keyboard and the pointer are its own: no other
+// program can take either.
+TEST(GrabTest, HoldsTheKeyboardAndThePointer) {
+  for (const bool windowManager : {false, true}) {
+    SCOPED_TRACE(windowManager ? "openbox" : "no window manager");
+    TRivalsDesktop desktop(windowManager);
+    TOtherWindow other(desktop.X);
+    other.Show();
+    const TRunningSaver saver = StartFullscreen(desktop.X);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(
+        XGrabKeyboard(other.Dpy(), other.Id(), False, GrabModeAsync, GrabModeAsync, CurrentTime),
+        AlreadyGrabbed);
+    EXPECT_EQ(XGrabPointer(other.Dpy(), other.Id(), False, ButtonPressMask, GrabModeAsync,
+                           GrabModeAsync, 0, 0, CurrentTime),
+              AlreadyGrabbed);
+  }
+}
+
 // Held for good: one line says so, and the saver goes on; the pointer, which
-// it holds, still ends it.
+// it holds, still ends it. Let go later, with the focus given to its own
+// window, the keyboard's keys come back to the saver all the same (it takes
+// the focus again).
 TEST(GrabTest, SaysSoOnceWhenTheKeyboardStaysHeld) {
   TRivalsDesktop desktop(false);
   TOtherWindow other(desktop.X);
@@ -228,6 +249,26 @@ TEST(GrabTest, SaysSoOnceWhenTheKeyboardStaysHeld) {
   ASSERT_TRUE(saver.Program->Running());
   const std::string stderrText = saver.Program->Stderr();
   EXPECT_EQ(stderrText, "vimb: another program holds the keyboard; keys may go to it\n");
+  XUngrabKeyboard(other.Dpy(), CurrentTime);
+  other.TakeFocus();
+  std::this_thread::sleep_for(500ms);
+  Input(desktop.X, "key a");
+  const auto end = saver.Program->WaitEnd(1000ms);
+  ASSERT_TRUE(end) << "the key did not end the saver";
+  EXPECT_EQ(end->Code, 0);
+  EXPECT_EQ(other.Keys(), 0) << "the other window heard the key";
+}
+
+TEST(GrabTest, ThePointerStillEndsItWhenTheKeyboardStaysHeld) {
+  TRivalsDesktop desktop(false);
+  TOtherWindow other(desktop.X);
+  other.Show();
+  ASSERT_EQ(
+      XGrabKeyboard(other.Dpy(), other.Id(), False, GrabModeAsync, GrabModeAsync, CurrentTime),
+      GrabSuccess);
+  XSync(other.Dpy(), False);
+  const TRunningSaver saver = StartFullscreen(desktop.X);
+  std::this_thread::sleep_for(500ms);
   Input(desktop.X, "click 1");
   const auto end = saver.Program->WaitEnd(1000ms);
   ASSERT_TRUE(end) << "the click did not end the saver";

@@ -141,10 +141,11 @@ class TColumnWatch {
 // Six rows high, every drop falls the whole height within 24 ticks (1.2 s)
 // and starts again with a new brightness: watched for 6 s, each drop has at
 // least four falls, and a column stays dark in every shot only if both its
-// drops are dark in all of them. Simulated, one column in 17,000 stays dark
-// over 10 ticks, one in 800,000 over 20, none in 1.6 million over 30; each
-// further 10 ticks divide the odds by about 40, so over the 120 ticks
-// watched no run of 80 columns fails more often than once in 10^18.
+// drops are dark in all of them. Simulated (the engine, every tick's
+// picture), one column in 17,000 stays dark over 10 ticks, one in 900,000
+// over 20, none in 16 million over 25: each further 10 ticks divide the
+// odds by 40 or more, so over the 120 ticks watched a run of 80 columns
+// fails less often than once in 10^18.
 constexpr int WatchedRows = 6;
 constexpr auto WatchedFor = 6000ms;
 
