@@ -14,6 +14,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "desktop.h"
@@ -28,6 +29,14 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr int Width = 960;
+// Test cases show as their names (gtest would print their bytes).
+template <typename TCase>
+requires requires(const TCase& c) {
+  std::string_view(c.Name);
+}
+void PrintTo(const TCase& c, std::ostream* os) {
+  *os << c.Name;
+}
 constexpr int Height = 600;
 
 bool IsRed(TRgb p) {
@@ -134,10 +143,6 @@ struct TIntrusionCase {
   bool WindowManager;
   TIntrusion What;
 };
-
-void PrintTo(const TIntrusionCase& c, std::ostream* os) {
-  *os << c.Name;
-}
 
 constexpr TIntrusionCase Intrusions[] = {
     {"NoWindowManager_FocusTaken", false, TIntrusion::FocusTaken},
@@ -349,10 +354,6 @@ struct TManagerCase {
   // Whether the saver's window stays the manager's.
   bool StaysManaged;
 };
-
-void PrintTo(const TManagerCase& c, std::ostream* os) {
-  *os << c.Name;
-}
 
 constexpr TManagerCase Managers[] = {
     {"FullScreenOnMessage", TManagerKind::FullScreenOnMessage, true},
