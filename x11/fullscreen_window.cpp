@@ -25,6 +25,9 @@ constexpr std::chrono::milliseconds LetGoDelay{300};
 // Raising and taking the focus again no more often than this: another
 // program doing the same must not make it a busy loop.
 constexpr std::chrono::milliseconds RepairInterval{100};
+// How long pointer positions count for nothing after the window was moved or
+// resized.
+constexpr std::chrono::milliseconds PointerSettleTime{250};
 // How long the saver waits for the key or button that ends it to be let go.
 constexpr std::chrono::milliseconds ReleaseWait{500};
 
@@ -264,6 +267,15 @@ void TFullscreenWindow::LayoutChanged() {
   }
 }
 
+bool TFullscreenWindow::PointerMovedAway(int x, int y) {
+  if (TClock::now() < FPointerSettlesAt) {
+    // Not to be trusted: the first position after it settles is the start.
+    FPointer.Restart();
+    return false;
+  }
+  return FPointer.MovedAway(x, y);
+}
+
 bool TFullscreenWindow::AwaitRelease(const XEvent& press) {
   // Ended once the key or the button is let go: its release, sent to
   // whichever window had it after the saver, could act there (a click acts
@@ -305,14 +317,14 @@ bool TFullscreenWindow::EndsOn(XEvent event) {
       return FEndBy && event.type == FEndingRelease &&
              (event.type == KeyRelease ? event.xkey.keycode : event.xbutton.button) == FEndingCode;
     case MotionNotify:
-      return FPointer.MovedAway(event.xmotion.x_root, event.xmotion.y_root);
+      return PointerMovedAway(event.xmotion.x_root, event.xmotion.y_root);
     case EnterNotify:
       // Mapped under the pointer, the window hears where it stands, as a
       // window on Windows hears its first WM_MOUSEMOVE. Not under XWayland:
       // its server knows only where the pointer last was over one of its
       // windows, and learns the real place from the compositor, as a
       // motion, once the window has it.
-      return !FOnXWayland && FPointer.MovedAway(event.xcrossing.x_root, event.xcrossing.y_root);
+      return !FOnXWayland && PointerMovedAway(event.xcrossing.x_root, event.xcrossing.y_root);
     case Expose:
       if (!FViewable) {
         Shown(TClock::now());
@@ -341,12 +353,23 @@ bool TFullscreenWindow::EndsOn(XEvent event) {
         CoverByItself();
       }
       return false;
-    case ConfigureNotify:
+    case ConfigureNotify: {
       // Moved or resized by someone: seen to once it settles.
       if (!FCheckPlaceAt && !FCoverByItselfAt) {
         FCheckPlaceAt = TClock::now() + PlaceCheckDelay;
       }
+      const XConfigureEvent& e = event.xconfigure;
+      const rain::TRect geometry{e.x, e.y, e.x + e.width, e.y + e.height};
+      if (FOnXWayland && geometry != FGeometry) {
+        // XWayland reckons pointer positions from where it has the window,
+        // and for a moment after a manager moved it, from where it was:
+        // they jump without any movement. (A real X server knows where the
+        // pointer is.)
+        FPointerSettlesAt = TClock::now() + PointerSettleTime;
+      }
+      FGeometry = geometry;
       return false;
+    }
     case FocusOut:
       if (event.xfocus.detail == NotifyInferior) {
         return false;

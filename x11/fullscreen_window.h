@@ -42,6 +42,8 @@ class TFullscreenWindow {
   void LayoutChanged();
   void Shown(TClock::time_point now);
   void TakeFocus();
+  // The saver's pointer rule, given a position on the root.
+  bool PointerMovedAway(int x, int y);
   // A key or a button pressed: the saver ends on its release.
   bool AwaitRelease(const XEvent& press);
   void AskFullScreen();
@@ -58,6 +60,10 @@ class TFullscreenWindow {
   int FRandrEventBase = -1;
   std::vector<rain::TRect> FMonitors;
   rain::TRect FRoot;
+  // The window's place and size as its last ConfigureNotify gave them, and
+  // until when after it changed pointer positions count for nothing.
+  rain::TRect FGeometry;
+  TClock::time_point FPointerSettlesAt;
   // Placed by a window manager; else override-redirect over the root.
   bool FManaged = false;
   bool FViewable = false;

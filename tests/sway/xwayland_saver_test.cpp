@@ -63,18 +63,34 @@ class XWaylandSaverTest : public ::testing::TestWithParam<TLayout> {
 
 TEST_P(XWaylandSaverTest, CoversEveryOutputNeverTiledAndAKeyEndsIt) {
   const auto vimb = StartSaver();
-  // Past the window manager's time to make it full screen.
-  std::this_thread::sleep_for(2000ms);
-  ASSERT_TRUE(vimb->Running()) << vimb->Stderr();
   const std::vector<TOutput> outputs = Sway.Outputs();
   ASSERT_EQ(outputs.size(), static_cast<std::size_t>(GetParam().Outputs));
-  for (const TOutput& output : outputs) {
-    const TPicture shot = Sway.Shot(output.Name);
+  // Until every output shows only the saver (a window manager that tiles
+  // it first has a second to make it full screen, then the saver covers
+  // the screen by itself), at most 6 s.
+  std::vector<TPicture> shots;
+  const auto deadline = std::chrono::steady_clock::now() + 6s;
+  bool covered = false;
+  while (!covered && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(500ms);
+    shots.clear();
+    covered = true;
+    for (const TOutput& output : outputs) {
+      shots.push_back(Sway.Shot(output.Name));
+      covered = covered && shots.back().Count([](TRgb p) { return !SaversColour(p); }) == 0;
+    }
+  }
+  ASSERT_TRUE(vimb->Running()) << vimb->Stderr();
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    const TPicture& shot = shots[i];
     EXPECT_EQ(shot.Count([](TRgb p) { return !SaversColour(p); }), 0)
-        << output.Name << ": pixels the saver does not paint (the background "
+        << outputs[i].Name << ": pixels the saver does not paint (the background "
         << shot.Count([](TRgb p) { return p == Background; }) << ")";
-    // Rain, not a black window: about a tenth of the cells are lit.
-    EXPECT_GT(shot.Count(Lit), 20000) << output.Name;
+  }
+  // Rain, not a black window: a second later, about a tenth of the cells lit.
+  std::this_thread::sleep_for(1000ms);
+  for (const TOutput& output : outputs) {
+    EXPECT_GT(Sway.Shot(output.Name).Count(Lit), 20000) << output.Name;
   }
   const auto end = TypeAndAwaitEnd(*vimb);
   ASSERT_TRUE(end) << "still running after two keys";
@@ -106,7 +122,7 @@ TEST_P(XWaylandSaverTest, NeverEndsByItselfWhereverThePointerStands) {
     // there, 11 pixels end it.
     pointer.MoveBy(0, 1);
     std::this_thread::sleep_for(200ms);
-    ASSERT_TRUE(vimb->Running()) << "ended on a 1-pixel move";
+    ASSERT_TRUE(vimb->Running()) << "ended on a 1-pixel move" << vimb->Stderr();
     pointer.MoveBy(0, 11);
     const auto end = vimb->WaitEnd(1500ms);
     ASSERT_TRUE(end) << "still running after an 11-pixel move";
