@@ -254,7 +254,7 @@ void TFullscreenWindow::LayoutChanged() {
   }
   FMonitors = std::move(monitors);
   FRoot = root;
-  FPointer.Restart();
+  FPointer.Restart();  // the server moves the pointer into the new layout
   if (FManaged && !ManagerCanCover()) {
     LeaveManager();
   } else if (FManaged) {
