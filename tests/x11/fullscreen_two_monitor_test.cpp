@@ -86,6 +86,9 @@ TEST_P(TwoMonitorTest, CoversANewLayoutWithoutEnding) {
   const TRunningSaver saver = StartFullscreen(rig.X);
   TProgram& vimb = *saver.Program;
   const Window window = saver.Id;
+  // Past the saver's own look at its place a second after the start: the
+  // change alone must make it cover the new layout.
+  std::this_thread::sleep_for(1200ms);
   RunOn(rig.X, PrimaryOnly);
   std::this_thread::sleep_for(1000ms);
   ASSERT_TRUE(vimb.Running()) << "ended on the change; " << vimb.Stderr();
