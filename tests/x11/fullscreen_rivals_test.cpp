@@ -425,6 +425,11 @@ TEST(MonitorTest, ASecondMonitorUnderOpenboxIsCoveredToo) {
   EXPECT_EQ(PlaceOf(x, saver.Id), (TPlace{0, 0, Width, Height}));
   const TShot shot(x.Dpy(), x.Root(), 0, 0, Width, Height);
   EXPECT_EQ(Uncovered(shot), 0);
+  // Its own now: openbox here sees one screen still (RandR's monitors are
+  // no outputs), but on real monitors it would fit the window to one.
+  XWindowAttributes attributes;
+  XGetWindowAttributes(x.Dpy(), saver.Id, &attributes);
+  EXPECT_TRUE(attributes.override_redirect);
   ExpectEndsOnlyOnSaverInput(*saver.Program, x, SaverInputs[0]);
 }
 
