@@ -416,6 +416,8 @@ TEST(MonitorTest, ASecondMonitorUnderOpenboxIsCoveredToo) {
   const TRunningSaver saver = StartFullscreen(desktop.X);
   const TXServer& x = desktop.X;
   ASSERT_TRUE(ShownFullScreen(x, saver.Id));
+  // Past the saver's own look at its place a second after the start.
+  std::this_thread::sleep_for(1200ms);
   const std::string half = std::to_string(Width / 2) + "/1x" + std::to_string(Height) + "/1";
   RunOn(x, "xrandr --setmonitor vimb-left " + half + "+0+0 screen");
   RunOn(x, "xrandr --setmonitor vimb-right " + half + "+" + std::to_string(Width / 2) + "+0 none");
