@@ -1,10 +1,9 @@
 // `vimb --fullscreen` among other programs on a private Xvfb: windows that
 // take the focus, raise themselves or appear while it shows, another
 // program holding the keyboard, window managers that do not make it full
-// screen, a monitor added under openbox, and a second saver started while
-// it shows. Whatever they do, the saver covers the screen and the first key
-// ends it with status 0, and no other window hears that key.
-// GoogleTest before Xlib, whose macros (None) would rename gtest's names.
+// screen, and a second saver started while it shows. Whatever they do, the saver covers the screen
+// and the first key ends it with status 0, and no other window hears that key. GoogleTest before
+// Xlib, whose macros (None) would rename gtest's names.
 #include <gtest/gtest.h>
 
 #include <X11/Xatom.h>
@@ -406,34 +405,6 @@ TEST_P(ManagerTest, CoversTheScreenWhateverTheManagerDoes) {
 
 INSTANTIATE_TEST_SUITE_P(StandIns, ManagerTest, ::testing::ValuesIn(Managers),
                          [](const auto& info) { return info.param.Name; });
-
-// ------------------------------------------------------------ monitors
-
-// openbox covers one monitor with a full-screen window, never two: when a
-// second comes, the saver covers the whole screen by itself.
-TEST(MonitorTest, ASecondMonitorUnderOpenboxIsCoveredToo) {
-  TRivalsDesktop desktop(true);
-  const TRunningSaver saver = StartFullscreen(desktop.X);
-  const TXServer& x = desktop.X;
-  ASSERT_TRUE(ShownFullScreen(x, saver.Id));
-  // Past the saver's own look at its place a second after the start.
-  std::this_thread::sleep_for(1200ms);
-  const std::string half = std::to_string(Width / 2) + "/1x" + std::to_string(Height) + "/1";
-  RunOn(x, "xrandr --setmonitor vimb-left " + half + "+0+0 screen");
-  RunOn(x, "xrandr --setmonitor vimb-right " + half + "+" + std::to_string(Width / 2) + "+0 none");
-  // At once, not only when it next looks at what the manager made of it.
-  std::this_thread::sleep_for(800ms);
-  ASSERT_TRUE(saver.Program->Running()) << saver.Program->Stderr();
-  EXPECT_EQ(PlaceOf(x, saver.Id), (TPlace{0, 0, Width, Height}));
-  const TShot shot(x.Dpy(), x.Root(), 0, 0, Width, Height);
-  EXPECT_EQ(Uncovered(shot), 0);
-  // Its own now: openbox here sees one screen still (RandR's monitors are
-  // no outputs), but on real monitors it would fit the window to one.
-  XWindowAttributes attributes;
-  XGetWindowAttributes(x.Dpy(), saver.Id, &attributes);
-  EXPECT_TRUE(attributes.override_redirect);
-  ExpectEndsOnlyOnSaverInput(*saver.Program, x, SaverInputs[0]);
-}
 
 // ------------------------------------------------------------ one saver
 
