@@ -1,0 +1,57 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "raster/coverage_font.h"
+#include "saver/saver_surface.h"
+#include "wayland/output_view.h"
+
+namespace wayland {
+
+// The saver's one picture over every view: each draw, in the picture's
+// coordinates, lands in every view it overlaps. A view stands in the
+// picture at its output's place in the layout, its picture's device pixels
+// one to one, so the rain's cells are 12 x 16 device pixels on every output
+// whatever its scale.
+class TLayoutSurface final : public saver::ISaverSurface, private rain::IDrawSurface {
+ public:
+  TLayoutSurface();
+
+  // The views to draw in; `origin` is the layout point at the picture's top left.
+  void SetViews(std::vector<TOutputView*> views, std::int32_t originX, std::int32_t originY);
+  // Where a view lies in the picture.
+  rain::TRect PlaceOf(const TOutputView& view) const;
+
+  rain::IDrawSurface& Rain() override { return *this; }
+  void KeepRainBelow(std::int32_t top) override { FRainTop = top; }
+  void DrawBanner(std::int32_t width) override;
+  void DrawFrameRate(const std::array<std::string, 2>& lines, std::int32_t height) override;
+
+ private:
+  void SetBrushColor(rain::TColor color) override { FBrushColor = color; }
+  void SetFontHeight(std::int32_t height) override;
+  void SetFontColor(rain::TColor color) override { FFontColor = color; }
+  void SetTextFlags(std::uint32_t) override {}
+  void FillRect(const rain::TRect& rect) override;
+  void TextOut(std::int32_t x, std::int32_t y, char glyph) override;
+
+  // Fills `rect` (picture coordinates) in every view, within `clip`.
+  void Fill(const rain::TRect& rect, rain::TColor color, const rain::TRect& clip);
+  // A line of text, its top left at (x, top), over what is there.
+  void Text(const raster::TCoverageFont& font, const std::string& text, std::int32_t x,
+            std::int32_t top, rain::TColor ink, const rain::TRect& clip);
+
+  std::vector<TOutputView*> FViews;
+  std::int32_t FOriginX = 0;
+  std::int32_t FOriginY = 0;
+  std::unique_ptr<raster::TCoverageFont> FRainFont;
+  std::int32_t FRainFontHeight = 0;
+  std::unique_ptr<raster::TCoverageFont> FBannerFont;
+  std::unique_ptr<raster::TCoverageFont> FReadingFont;
+  std::int32_t FRainTop = 0;
+  rain::TColor FBrushColor = rain::clBlack;
+  rain::TColor FFontColor = rain::clBlack;
+};
+
+}  // namespace wayland
