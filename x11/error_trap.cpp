@@ -14,12 +14,18 @@ struct TTrapState {
   Display* Dpy = nullptr;
   bool Recorded = false;
   bool Ignoring = false;
+  // An error came while ignoring them.
+  bool QuietFailed = false;
   char Text[320] = {};
 };
 TTrapState Trap;
 
 int RecordError(Display* display, XErrorEvent* error) {
-  if (Trap.Ignoring || Trap.Recorded) {
+  if (Trap.Ignoring) {
+    Trap.QuietFailed = true;
+    return 0;
+  }
+  if (Trap.Recorded) {
     return 0;
   }
   char what[200] = {};
@@ -64,16 +70,25 @@ void TErrorTrap::WindowGone() {
 }
 
 bool TErrorTrap::WindowExists(Window window) {
+  XWindowAttributes attributes;
+  Status found = 0;
+  const bool noError =
+      Quietly([&] { found = XGetWindowAttributes(Trap.Dpy, window, &attributes); });
+  return noError && found != 0;
+}
+
+bool TErrorTrap::BeginQuiet() {
   XSync(Trap.Dpy, False);
   const bool wasIgnoring = Trap.Ignoring;
-  const bool wasRecorded = Trap.Recorded;
   Trap.Ignoring = true;
-  XWindowAttributes attributes;
-  const Status found = XGetWindowAttributes(Trap.Dpy, window, &attributes);
+  Trap.QuietFailed = false;
+  return wasIgnoring;
+}
+
+bool TErrorTrap::EndQuiet(bool wasIgnoring) {
   XSync(Trap.Dpy, False);
   Trap.Ignoring = wasIgnoring;
-  Trap.Recorded = wasRecorded;
-  return found != 0;
+  return !Trap.QuietFailed;
 }
 
 }  // namespace x11

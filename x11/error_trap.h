@@ -24,6 +24,19 @@ class TErrorTrap {
   void WindowGone();
   // Whether `window` exists: a round trip, with its error kept out of the record.
   bool WindowExists(Window window);
+  // Runs `requests` with their errors kept out of the record (two round
+  // trips): for requests that may meet a window the window manager has just
+  // unmapped. False when one of them failed.
+  template <typename TRequests>
+  bool Quietly(TRequests requests) {
+    const bool wasIgnoring = BeginQuiet();
+    requests();
+    return EndQuiet(wasIgnoring);
+  }
+
+ private:
+  bool BeginQuiet();
+  bool EndQuiet(bool wasIgnoring);
 };
 
 }  // namespace x11

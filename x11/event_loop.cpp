@@ -2,6 +2,7 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "saver/program_error.h"
@@ -30,12 +31,21 @@ void TEventLoop::Run(IWindowEvents& events) {
       return;
     }
     const TClock::time_point now = TClock::now();
+    TFullscreenWindow* fullscreen = FWindow.Fullscreen();
+    if (fullscreen != nullptr && now >= fullscreen->Deadline()) {
+      fullscreen->TimeReached(now);
+      continue;
+    }
     if (now >= events.Deadline()) {
       events.TimeReached(now);
       continue;
     }
+    TClock::time_point deadline = events.Deadline();
+    if (fullscreen != nullptr) {
+      deadline = std::min(deadline, fullscreen->Deadline());
+    }
     // Rounded up: waking a little early would only spin until the deadline.
-    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(events.Deadline() - now).count();
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
     if (poll(&connection, 1, static_cast<int>(wait)) < 0 && errno != EINTR) {
       throw saver::TProgramError("poll failed", saver::StatusFailure);
     }

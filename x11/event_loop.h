@@ -9,8 +9,8 @@
 namespace x11 {
 
 // The one loop: sleeps in poll() on the X connection until an event or the
-// window's next deadline, and turns X events into IWindowEvents calls. Sends
-// what was drawn once per wake-up. Signals end the process by themselves
+// next deadline of the window (or of the window over every monitor), and turns X events into
+// IWindowEvents calls. Sends what was drawn once per wake-up. Signals end the process by themselves
 // (saver::EndOnSignals).
 class TEventLoop {
  public:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "saver/cover_choice.h"
 #include "saver/covering_rect.h"
 #include "saver/spanning_monitors.h"
 #include "x11/monitors.h"
@@ -11,9 +12,18 @@ namespace x11 {
 
 namespace {
 
-constexpr long InputMask = KeyPressMask | ButtonPressMask | PointerMotionMask | FocusChangeMask;
-// EWMH: a message's source, 1 for a normal application.
+constexpr long InputMask = KeyPressMask | ButtonPressMask | PointerMotionMask | EnterWindowMask |
+                           FocusChangeMask | VisibilityChangeMask;
+// EWMH: a message's source, 1 for a normal application; adding a state.
 constexpr long FromApplication = 1;
+constexpr long AddState = 1;
+// How long a window manager may take to make the window full screen, and
+// to give a window it no longer manages back to the root.
+constexpr std::chrono::milliseconds PlaceCheckDelay{1000};
+constexpr std::chrono::milliseconds LetGoDelay{300};
+// Raising and taking the focus again no more often than this: another
+// program doing the same must not make it a busy loop.
+constexpr std::chrono::milliseconds RepairInterval{100};
 
 Atom AtomNamed(Display* display, const char* name) {
   return XInternAtom(display, name, False);
@@ -76,42 +86,71 @@ TCursorHandle BlankCursor(Display* display) {
       display, XCreatePixmapCursor(display, bitmap.Get(), bitmap.Get(), &black, &black, 0, 0));
 }
 
-}  // namespace
-
-TFullscreenWindow::TFullscreenWindow(Display* display, TErrorTrap& trap)
-    : FDisplay(display),
-      FRandrEventBase(WatchMonitors(display)),
-      FMonitors(ReadMonitors(display)),
-      FBlankCursor(BlankCursor(display)) {
-  // A manager that cannot stretch a full-screen window over several
-  // monitors would leave all but one uncovered.
-  FManaged =
-      WindowManagerRuns(display, trap) &&
-      (FMonitors.size() == 1 || WindowManagerSupports(display, "_NET_WM_FULLSCREEN_MONITORS"));
+TWindowHandle MakeWindow(Display* display, const rain::TRect& area, bool managed, Cursor cursor) {
   const int screen = DefaultScreen(display);
-  FRoot = WholeRoot(display);
-  const rain::TRect area = FManaged ? saver::CoveringRect(FMonitors) : FRoot;
   XSetWindowAttributes attributes{};
   attributes.background_pixel = BlackPixel(display, screen);
   attributes.event_mask = StructureNotifyMask | ExposureMask | InputMask;
-  attributes.cursor = FBlankCursor.Get();
-  attributes.override_redirect = FManaged ? False : True;
-  FWindow = TWindowHandle(
+  attributes.cursor = cursor;
+  attributes.override_redirect = managed ? False : True;
+  return TWindowHandle(
       display,
       XCreateWindow(display, RootWindow(display, screen), area.Left, area.Top,
                     static_cast<unsigned>(area.Right - area.Left),
                     static_cast<unsigned>(area.Bottom - area.Top), 0, CopyFromParent, InputOutput,
                     CopyFromParent, CWBackPixel | CWEventMask | CWCursor | CWOverrideRedirect,
                     &attributes));
+}
+
+void MoveResize(Display* display, Window window, const rain::TRect& area) {
+  XMoveResizeWindow(display, window, area.Left, area.Top,
+                    static_cast<unsigned>(area.Right - area.Left),
+                    static_cast<unsigned>(area.Bottom - area.Top));
+}
+
+}  // namespace
+
+TFullscreenWindow::TFullscreenWindow(Display* display, TErrorTrap& trap)
+    : FDisplay(display),
+      FTrap(trap),
+      FRandrEventBase(WatchMonitors(display)),
+      FMonitors(ReadMonitors(display)),
+      FRoot(WholeRoot(display)),
+      FManaged(ManagerCanCover()),
+      FBlankCursor(BlankCursor(display)),
+      FWindow(MakeWindow(display, FManaged ? saver::CoveringRect(FMonitors) : FRoot, FManaged,
+                         FBlankCursor.Get())),
+      FGrab(display, FWindow.Get(), FBlankCursor.Get()) {
   NameWindow(display, Id());
   if (FManaged) {
-    // Asked before mapping, the manager shows it full screen from the start.
+    // Asked before mapping, most managers show it full screen from the
+    // start; the others hear it again once it is mapped.
     const Atom fullscreen = AtomNamed(display, "_NET_WM_STATE_FULLSCREEN");
     XChangeProperty(display, Id(), AtomNamed(display, "_NET_WM_STATE"), XA_ATOM, 32,
                     PropModeReplace, reinterpret_cast<const unsigned char*>(&fullscreen), 1);
   }
   XMapRaised(display, Id());
-  AskToSpanMonitors();
+  FCheckPlaceAt = TClock::now() + PlaceCheckDelay;
+}
+
+bool TFullscreenWindow::ManagerCanCover() const {
+  return saver::ChooseCover(WindowManagerRuns(FDisplay, FTrap), FMonitors.size(),
+                            WindowManagerSupports(FDisplay, "_NET_WM_FULLSCREEN_MONITORS")) ==
+         saver::TCoverWay::Manager;
+}
+
+void TFullscreenWindow::AskFullScreen() {
+  XEvent message{};
+  message.xclient.type = ClientMessage;
+  message.xclient.window = Id();
+  message.xclient.message_type = AtomNamed(FDisplay, "_NET_WM_STATE");
+  message.xclient.format = 32;
+  message.xclient.data.l[0] = AddState;
+  message.xclient.data.l[1] = static_cast<long>(AtomNamed(FDisplay, "_NET_WM_STATE_FULLSCREEN"));
+  message.xclient.data.l[2] = 0;
+  message.xclient.data.l[3] = FromApplication;
+  XSendEvent(FDisplay, DefaultRootWindow(FDisplay), False,
+             SubstructureRedirectMask | SubstructureNotifyMask, &message);
 }
 
 void TFullscreenWindow::AskToSpanMonitors() {
@@ -133,71 +172,204 @@ void TFullscreenWindow::AskToSpanMonitors() {
              SubstructureRedirectMask | SubstructureNotifyMask, &message);
 }
 
-void TFullscreenWindow::Cover() {
-  if (FManaged) {
-    // The manager fits its full-screen windows to the new layout itself.
-    AskToSpanMonitors();
+std::optional<rain::TRect> TFullscreenWindow::Place() const {
+  XWindowAttributes attributes;
+  int left = 0;
+  int top = 0;
+  Window child = 0;
+  std::optional<rain::TRect> place;
+  FTrap.Quietly([&] {
+    if (XGetWindowAttributes(FDisplay, Id(), &attributes) != 0 &&
+        attributes.map_state == IsViewable &&
+        XTranslateCoordinates(FDisplay, Id(), DefaultRootWindow(FDisplay), 0, 0, &left, &top,
+                              &child)) {
+      place = rain::TRect{left, top, left + attributes.width, top + attributes.height};
+    }
+  });
+  return place;
+}
+
+void TFullscreenWindow::CheckPlace() {
+  const rain::TRect wanted = FManaged ? saver::CoveringRect(FMonitors) : FRoot;
+  if (Place() == wanted) {
     return;
   }
-  XMoveResizeWindow(FDisplay, Id(), FRoot.Left, FRoot.Top,
-                    static_cast<unsigned>(FRoot.Right - FRoot.Left),
-                    static_cast<unsigned>(FRoot.Bottom - FRoot.Top));
+  if (FManaged) {
+    // The manager did not make it full screen (or tiled it): cover the
+    // screen without it.
+    LeaveManager();
+    return;
+  }
+  MoveResize(FDisplay, Id(), FRoot);
   XRaiseWindow(FDisplay, Id());
 }
 
-void TFullscreenWindow::TakeFocus() {
-  XSetInputFocus(FDisplay, Id(), RevertToParent, CurrentTime);
-  FWantsFocus = false;
-  if (FPointerSeen) {
+void TFullscreenWindow::LeaveManager() {
+  FManaged = false;
+  FViewable = false;
+  FGrab.WindowHidden();
+  FCheckPlaceAt.reset();
+  XWithdrawWindow(FDisplay, Id(), DefaultScreen(FDisplay));
+  FCoverByItselfAt = TClock::now() + LetGoDelay;
+}
+
+void TFullscreenWindow::CoverByItself() {
+  FCoverByItselfAt.reset();
+  const Window root = DefaultRootWindow(FDisplay);
+  FTrap.Quietly([&] {
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    XChangeWindowAttributes(FDisplay, Id(), CWOverrideRedirect, &attributes);
+    // Out of a frame a manager has not taken away.
+    Window rootReturn = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(FDisplay, Id(), &rootReturn, &parent, &children, &count) != 0) {
+      if (children != nullptr) {
+        XFree(children);
+      }
+      if (parent != root) {
+        XReparentWindow(FDisplay, Id(), root, FRoot.Left, FRoot.Top);
+      }
+    }
+    MoveResize(FDisplay, Id(), FRoot);
+    XMapRaised(FDisplay, Id());
+  });
+  FCheckPlaceAt = TClock::now() + PlaceCheckDelay;
+}
+
+void TFullscreenWindow::LayoutChanged() {
+  std::vector<rain::TRect> monitors = ReadMonitors(FDisplay);
+  const rain::TRect root = WholeRoot(FDisplay);
+  if (monitors == FMonitors && root == FRoot) {
     return;
   }
-  // The first position the pointer rule sees is where the pointer stands now.
-  Window root = 0;
-  Window child = 0;
-  int x = 0;
-  int y = 0;
-  int windowX = 0;
-  int windowY = 0;
-  unsigned buttons = 0;
-  if (XQueryPointer(FDisplay, Id(), &root, &child, &x, &y, &windowX, &windowY, &buttons)) {
-    FPointer.MovedAway(x, y);
+  FMonitors = std::move(monitors);
+  FRoot = root;
+  FPointer.Restart();
+  if (FManaged && !ManagerCanCover()) {
+    LeaveManager();
+  } else if (FManaged) {
+    // The manager fits its full-screen windows to the new layout itself.
+    AskToSpanMonitors();
+    FCheckPlaceAt = TClock::now() + PlaceCheckDelay;
+  } else if (!FCoverByItselfAt) {
+    MoveResize(FDisplay, Id(), FRoot);
+    XRaiseWindow(FDisplay, Id());
   }
-  FPointerSeen = true;
+}
+
+void TFullscreenWindow::Shown(TClock::time_point now) {
+  FViewable = true;
+  // The focus first: a grab taken over another window's focus would
+  // leave that window the focus once the grab ends.
+  FTrap.Quietly([&] { XSetInputFocus(FDisplay, Id(), RevertToParent, CurrentTime); });
+  FGrab.WindowShown(now);
 }
 
 bool TFullscreenWindow::EndsOn(XEvent event) {
   if (TakeMonitorEvent(event, FRandrEventBase)) {
-    std::vector<rain::TRect> monitors = ReadMonitors(FDisplay);
-    const rain::TRect root = WholeRoot(FDisplay);
-    if (monitors != FMonitors || root != FRoot) {
-      FMonitors = std::move(monitors);
-      FRoot = root;
-      Cover();
-      FPointer.Restart();
-    }
+    LayoutChanged();
+    return false;
+  }
+  if (event.xany.window != Id()) {
     return false;
   }
   switch (event.type) {
     case KeyPress:
     case ButtonPress:  // the wheel's turns come as buttons 4 to 7
-      return event.xany.window == Id();
+      return true;
     case MotionNotify:
-      return event.xmotion.window == Id() &&
-             FPointer.MovedAway(event.xmotion.x_root, event.xmotion.y_root);
+      return FPointer.MovedAway(event.xmotion.x_root, event.xmotion.y_root);
+    case EnterNotify:
+      // The first pointer event may be this one: where the pointer really
+      // is (under XWayland the server learns it only now).
+      return FPointer.MovedAway(event.xcrossing.x_root, event.xcrossing.y_root);
     case Expose:
-      // Exposed, the window is viewable: the focus can go to it.
-      if (event.xexpose.window == Id() && FWantsFocus) {
-        TakeFocus();
+      if (!FViewable) {
+        Shown(TClock::now());
+      }
+      return false;
+    case VisibilityNotify:
+      if (!FViewable) {
+        Shown(TClock::now());
+      }
+      // Another window came over it: back on top.
+      FRaiseWanted = FRaiseWanted || event.xvisibility.state != VisibilityUnobscured;
+      return false;
+    case MapNotify:
+      if (FManaged) {
+        AskFullScreen();
+        AskToSpanMonitors();
+      }
+      return false;
+    case UnmapNotify:
+      FViewable = false;
+      FGrab.WindowHidden();
+      return false;
+    case ReparentNotify:
+      // Let go by the manager it left: shown on its own at once.
+      if (FCoverByItselfAt && event.xreparent.parent == DefaultRootWindow(FDisplay)) {
+        CoverByItself();
+      }
+      return false;
+    case ConfigureNotify:
+      // Moved or resized by someone: seen to once it settles.
+      if (!FCheckPlaceAt && !FCoverByItselfAt) {
+        FCheckPlaceAt = TClock::now() + PlaceCheckDelay;
       }
       return false;
     case FocusOut:
-      if (event.xfocus.window == Id() && event.xfocus.detail != NotifyInferior) {
-        FWantsFocus = true;
+      if (event.xfocus.detail == NotifyInferior) {
+        return false;
       }
+      if (event.xfocus.mode == NotifyUngrab) {
+        // Its own keyboard grab has ended (its frame was unmapped).
+        FGrab.WindowHidden();
+      }
+      // With the keyboard held, keys come to it wherever the focus is.
+      FFocusWanted = !FGrab.KeyboardHeld();
       return false;
     default:
       return false;
   }
+}
+
+void TFullscreenWindow::TimeReached(TClock::time_point now) {
+  FGrab.TimeReached(now);
+  if (FCoverByItselfAt && now >= *FCoverByItselfAt) {
+    CoverByItself();
+  }
+  if (FCheckPlaceAt && now >= *FCheckPlaceAt) {
+    FCheckPlaceAt.reset();
+    CheckPlace();
+  }
+  if ((FRaiseWanted || FFocusWanted) && now >= FLastRepair + RepairInterval) {
+    FLastRepair = now;
+    if (FRaiseWanted) {
+      XRaiseWindow(FDisplay, Id());
+    }
+    if (FFocusWanted && FViewable) {
+      FTrap.Quietly([&] { XSetInputFocus(FDisplay, Id(), RevertToParent, CurrentTime); });
+    }
+    FRaiseWanted = false;
+    FFocusWanted = false;
+  }
+}
+
+TClock::time_point TFullscreenWindow::Deadline() const {
+  TClock::time_point deadline = FGrab.Deadline();
+  if (FCoverByItselfAt) {
+    deadline = std::min(deadline, *FCoverByItselfAt);
+  }
+  if (FCheckPlaceAt) {
+    deadline = std::min(deadline, *FCheckPlaceAt);
+  }
+  if (FRaiseWanted || FFocusWanted) {
+    deadline = std::min(deadline, FLastRepair + RepairInterval);
+  }
+  return deadline;
 }
 
 }  // namespace x11

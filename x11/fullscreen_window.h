@@ -2,21 +2,26 @@
 
 #include "x11/xlib.h"
 
+#include <optional>
 #include <vector>
 
 #include "rain/draw_surface.h"
 #include "saver/mouse_start.h"
 #include "x11/error_trap.h"
 #include "x11/handles.h"
+#include "x11/input_grab.h"
+#include "x11/window_events.h"
 
 namespace x11 {
 
 // The saver's own window over every monitor, as a screen saver shows:
 // full screen through the window manager (EWMH), spanning every monitor
-// where there are several; with no window manager, or one that cannot span
-// monitors, a window no manager touches (override-redirect) over the whole
-// root. It hides the pointer, takes the keyboard focus, covers the new
-// layout when the monitors change, and keeps the saver's input rules.
+// where there are several; with no window manager, one that cannot span
+// the monitors, or one that does not make it full screen, a window no
+// manager touches (override-redirect) over the whole root. It hides the
+// pointer, holds the keyboard and the pointer, stays above other windows,
+// covers the new layout when the monitors change, and keeps the saver's
+// input rules.
 class TFullscreenWindow {
  public:
   TFullscreenWindow(Display* display, TErrorTrap& trap);
@@ -26,24 +31,46 @@ class TFullscreenWindow {
   // button or the wheel, or the pointer moved too far.
   bool EndsOn(XEvent event);
 
+  // What it does in its own time: grabs tried again, the window manager's
+  // placement checked, the window raised or given the focus again.
+  void TimeReached(TClock::time_point now);
+  // When it next wants TimeReached, or TClock::time_point::max().
+  TClock::time_point Deadline() const;
+
  private:
-  void Cover();
+  void LayoutChanged();
+  void Shown(TClock::time_point now);
+  void AskFullScreen();
   void AskToSpanMonitors();
-  void TakeFocus();
+  void CheckPlace();
+  void LeaveManager();
+  void CoverByItself();
+  bool ManagerCanCover() const;
+  // Where it lies on the root; nothing while it is not viewable.
+  std::optional<rain::TRect> Place() const;
 
   Display* FDisplay;
-  // Placed by a window manager; else override-redirect over the root.
-  bool FManaged = false;
-  // Until it holds the focus: from the start, and again after losing it
-  // (a window manager that frames it unmaps it first).
-  bool FWantsFocus = true;
-  bool FPointerSeen = false;
+  TErrorTrap& FTrap;
   int FRandrEventBase = -1;
   std::vector<rain::TRect> FMonitors;
   rain::TRect FRoot;
+  // Placed by a window manager; else override-redirect over the root.
+  bool FManaged = false;
+  bool FViewable = false;
   saver::TMouseStart FPointer;
   TCursorHandle FBlankCursor;
   TWindowHandle FWindow;
+  TInputGrab FGrab;
+  // When to see whether the window covers what it should.
+  std::optional<TClock::time_point> FCheckPlaceAt;
+  // Withdrawn from the window manager: when to show it on its own at the
+  // latest (a manager that reparents gives it back to the root first).
+  std::optional<TClock::time_point> FCoverByItselfAt;
+  // Another window came over it, or took the focus: raise it, take the
+  // focus again, not more often than every RepairInterval.
+  bool FRaiseWanted = false;
+  bool FFocusWanted = false;
+  TClock::time_point FLastRepair;
 };
 
 }  // namespace x11

@@ -2,12 +2,14 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 #include "saver/ending_signals.h"
 #include "saver/program_error.h"
 #include "x11/error_trap.h"
 #include "x11/event_loop.h"
 #include "x11/handles.h"
+#include "x11/saver_selection.h"
 #include "x11/saver_window.h"
 #include "x11/target_window.h"
 
@@ -38,6 +40,15 @@ int RunSaver(const saver::TOptions& options) {
   const TFontconfigSession fontconfig;
   const TDisplayHandle display = OpenDisplay(options.DisplayName);
   TErrorTrap trap(display.get());
+  std::optional<TSaverSelection> onlySaver;
+  if (options.Target == saver::TTarget::Fullscreen) {
+    // Started again while it shows (by the menu, then by an idle tool):
+    // the saver that shows stays the only one.
+    onlySaver.emplace(display.get());
+    if (!onlySaver->Owned()) {
+      return 0;
+    }
+  }
   const TTargetWindow window(display.get(), options, trap);
   // Holds the engine's fixed drop table: too big for the stack.
   const auto saver = std::make_unique<TSaverWindow>(display.get(), window.Target(), options.Glyphs,

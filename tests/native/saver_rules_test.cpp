@@ -1,13 +1,16 @@
 // The saver window's rules that need no window: the rectangle it covers, how
 // far the pointer may move, the monitors that bound a window over them all,
-// and when the banner shows.
+// when the banner shows, how the window covers the monitors and how long a
+// grab is tried again.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "saver/banner.h"
+#include "saver/cover_choice.h"
 #include "saver/covering_rect.h"
 #include "saver/mouse_start.h"
+#include "saver/retry_schedule.h"
 #include "saver/spanning_monitors.h"
 
 namespace saver {
@@ -136,6 +139,66 @@ TEST(BannerSchedule, ShownThenTwoBlinksThenGoneAfterFourSeconds) {
     }
     EXPECT_EQ(saver::BannerVisibleAt(span.To - 1), span.Visible) << span.To - 1 << " ms";
   }
+}
+
+struct TCoverWayCase {
+  const char* Name;
+  bool ManagerRuns;
+  std::size_t Monitors;
+  bool ManagerSpans;
+  TCoverWay Way;
+};
+
+class CoverChoiceTest : public ::testing::TestWithParam<TCoverWayCase> {};
+
+TEST_P(CoverChoiceTest, TheManagerOnlyWhereItCanCoverEveryMonitor) {
+  const TCoverWayCase& c = GetParam();
+  EXPECT_EQ(ChooseCover(c.ManagerRuns, c.Monitors, c.ManagerSpans), c.Way);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Desktops, CoverChoiceTest,
+    ::testing::Values(
+        TCoverWayCase{"NoManager", false, 1, false, TCoverWay::ByItself},
+        TCoverWayCase{"NoManagerTwoMonitors", false, 2, true, TCoverWay::ByItself},
+        TCoverWayCase{"ManagerOneMonitor", true, 1, false, TCoverWay::Manager},
+        TCoverWayCase{"ManagerThatSpansTwo", true, 2, true, TCoverWay::Manager},
+        TCoverWayCase{"ManagerThatCannotSpanTwo", true, 2, false, TCoverWay::ByItself},
+        TCoverWayCase{"ManagerThatCannotSpanThree", true, 3, false, TCoverWay::ByItself}),
+    [](const auto& info) { return info.param.Name; });
+
+TEST(RetrySchedule, EveryFiftyMillisecondsForTwoSecondsThenGivesUp) {
+  using namespace std::chrono_literals;
+  const TRetrySchedule::TClock::time_point start{};
+  TRetrySchedule retry;
+  EXPECT_FALSE(retry.Active());
+  EXPECT_EQ(retry.At(start + 10s), TRetrySchedule::TStep::Wait) << "nothing failed yet";
+  retry.Failed(start);
+  EXPECT_TRUE(retry.Active());
+  EXPECT_EQ(retry.Next(), start + 50ms);
+  EXPECT_EQ(retry.At(start + 49ms), TRetrySchedule::TStep::Wait);
+  int tries = 0;
+  auto now = retry.Next();
+  TRetrySchedule::TStep step;
+  while ((step = retry.At(now)) == TRetrySchedule::TStep::TryAgain && tries < 1000) {
+    ++tries;
+    now = retry.Next();
+  }
+  EXPECT_EQ(tries, 39) << "at 50, 100 ... 1950 ms";
+  EXPECT_EQ(step, TRetrySchedule::TStep::GiveUp);
+  EXPECT_EQ(now, start + 2000ms);
+  EXPECT_FALSE(retry.Active());
+  EXPECT_EQ(retry.At(now + 1s), TRetrySchedule::TStep::Wait) << "gives up once";
+}
+
+TEST(RetrySchedule, StopsOnSuccess) {
+  using namespace std::chrono_literals;
+  const TRetrySchedule::TClock::time_point start{};
+  TRetrySchedule retry;
+  retry.Failed(start);
+  EXPECT_EQ(retry.At(start + 50ms), TRetrySchedule::TStep::TryAgain);
+  retry.Stop();
+  EXPECT_EQ(retry.At(start + 5s), TRetrySchedule::TStep::Wait);
 }
 
 }  // namespace
