@@ -96,8 +96,6 @@ TGlobals::TGlobals() {
   if (!FShm) {
     throw saver::TProgramError("the compositor has no wl_shm", saver::StatusFailure);
   }
-  // The outputs' descriptions.
-  Roundtrip();
 }
 
 TGlobals::~TGlobals() {

@@ -45,8 +45,11 @@ struct TOutput {
 // events it handles, and its outputs as they come and go.
 class TGlobals {
  public:
-  // Connects to the compositor WAYLAND_DISPLAY names; throws TProgramError
-  // when there is none or it lacks what every path needs (wl_compositor, wl_shm).
+  // Connects to the compositor WAYLAND_DISPLAY names and binds its globals;
+  // throws TNoCompositor when there is none, TProgramError when it lacks
+  // what every path needs (wl_compositor, wl_shm). The globals' first
+  // events (outputs described, the seat's devices) come with the next
+  // round trip, once their listeners are in place.
   TGlobals();
   ~TGlobals();
   TGlobals(const TGlobals&) = delete;

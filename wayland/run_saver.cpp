@@ -37,19 +37,20 @@ class TWaylandSaver {
       : FGlobals(globals),
         FFullscreen(options.Target == saver::TTarget::Fullscreen),
         FSeat(globals.Seat()) {
+    FSeat.PointerAt = [this](wl_surface* surface, double x, double y) { PointerAt(surface, x, y); };
+    FSeat.ButtonPressed = [this] { FEnded = FEnded || FFullscreen; };
+    FSeat.KeyPressed = [this](std::uint32_t key) {
+      FEnded = FEnded || FFullscreen || key == KeyQ || key == KeyEsc;
+    };
     if (FFullscreen) {
       FKind = globals.LayerShell() != nullptr ? TViewKind::Layer : TViewKind::Fullscreen;
       if (FKind == TViewKind::Fullscreen && globals.WmBase() == nullptr) {
         throw saver::TProgramError("the compositor has neither zwlr_layer_shell_v1 nor xdg_wm_base",
                                    saver::StatusFailure);
       }
+      // Each output is covered once it is described.
       globals.OutputChanged = [this](TOutput& output) { Cover(output); };
       globals.OutputRemoved = [this](TOutput& output) { LetGo(output); };
-      for (const auto& output : globals.Outputs()) {
-        if (output->Ready) {
-          Cover(*output);
-        }
-      }
     } else {
       if (globals.WmBase() == nullptr) {
         throw saver::TProgramError("the compositor has no xdg_wm_base", saver::StatusFailure);
@@ -57,12 +58,8 @@ class TWaylandSaver {
       FKind = TViewKind::Window;
       FWindow = std::make_unique<TOutputView>(globals, nullptr, TViewKind::Window);
     }
-    FSeat.PointerAt = [this](wl_surface* surface, double x, double y) { PointerAt(surface, x, y); };
-    FSeat.ButtonPressed = [this] { FEnded = FEnded || FFullscreen; };
-    FSeat.KeyPressed = [this](std::uint32_t key) {
-      FEnded = FEnded || FFullscreen || key == KeyQ || key == KeyEsc;
-    };
-    // Every view's first size.
+    // The outputs and the seat's devices, then every view's first size.
+    globals.Roundtrip();
     globals.Roundtrip();
     Relayout();
     FScreen = std::make_unique<saver::TSaverScreen>(FSurface, options.Glyphs, FWidth, FHeight,

@@ -1,0 +1,257 @@
+// vimb --fullscreen on a real wlroots compositor, natively: headless sway
+// with two outputs side by side, the right one at scale 2. Every output
+// covered with 12 x 16 device-pixel cells, the banner for the first four
+// seconds, the saver's input rules in the layout's coordinates, outputs
+// that come while it runs, one saver at a time, and the ending signals.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <thread>
+
+#include "sway_rig.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using swaytest::TPicture;
+using swaytest::TRgb;
+using swaytest::TSway;
+
+// Every colour the saver paints is a green tone with less red than green and
+// less blue than red, or the banner's lime; sway's magenta background is none.
+bool PaintedBySaver(TRgb p) {
+  return p.R <= p.G && p.B <= p.R + 1;
+}
+bool IsLime(TRgb p) {
+  return p.G > 100 && p.R == 0 && p.B == 0;
+}
+bool IsLit(TRgb p) {
+  return p.G > 40;
+}
+
+// Left: 1920 x 1080 at scale 1; right of it: 1280 x 720 device pixels at
+// scale 2, 640 x 360 in the layout.
+struct TTwoOutputs {
+  TTwoOutputs() : Sway({.Outputs = 2, .XWayland = false}) {
+    Sway.Msg("output HEADLESS-1 resolution 1920x1080 position 0 0");
+    Sway.Msg("output HEADLESS-2 resolution 1280x720 position 1920 0 scale 2");
+    Program = Sway.UserCopy(VIMB_PROGRAM);
+  }
+  std::unique_ptr<swaytest::TUserProcess> Start(const std::vector<std::string>& environment = {}) {
+    return Sway.Start({Program, "--fullscreen"}, environment);
+  }
+  // Waits until no pixel of `output` shows the background.
+  TPicture Covered(const std::string& output) {
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    for (;;) {
+      TPicture shot = Sway.Shot(output);
+      if (shot.Count([](TRgb p) { return !PaintedBySaver(p); }) == 0 ||
+          std::chrono::steady_clock::now() > until) {
+        return shot;
+      }
+      std::this_thread::sleep_for(100ms);
+    }
+  }
+  TSway Sway;
+  std::string Program;
+};
+
+// How many lit pixels lie at each place across a 12-pixel cell, below the strip.
+std::array<long, 12> LitByCellColumn(const TPicture& shot) {
+  std::array<long, 12> lit{};
+  for (int y = 40; y < shot.Height(); ++y) {
+    for (int x = 0; x < shot.Width(); ++x) {
+      if (IsLit(shot.At(x, y))) {
+        ++lit[x % 12];
+      }
+    }
+  }
+  return lit;
+}
+
+TEST(SwaySaverTest, CoversEveryOutputInCellsOfTwelveDevicePixelsWithTheBannerFirst) {
+  TTwoOutputs rig;
+  const auto vimb = rig.Start();
+  const auto started = std::chrono::steady_clock::now();
+  for (const char* output : {"HEADLESS-1", "HEADLESS-2"}) {
+    const TPicture shot = rig.Covered(output);
+    SCOPED_TRACE(output);
+    EXPECT_EQ(shot.Count([](TRgb p) { return !PaintedBySaver(p); }), 0);
+    // Every drawn cell holds its glyph in its left part: the last column of
+    // each cell stays black on both outputs. Drawn at half size and
+    // enlarged, the scale-2 output's cells would be 24 pixels wide.
+    const auto lit = LitByCellColumn(shot);
+    EXPECT_EQ(lit[11], 0);
+    for (int x = 1; x < 6; ++x) {
+      EXPECT_GT(lit[x], 0) << "column " << x;
+    }
+  }
+  ASSERT_LT(std::chrono::steady_clock::now() - started, 2500ms);
+  // The banner stands centred on the whole picture (3200 device pixels), so
+  // at 1600, on the left output; the right output shows its black strip.
+  const TPicture left = rig.Sway.Shot("HEADLESS-1");
+  long lime = 0;
+  for (int y = 0; y < 30; ++y) {
+    for (int x = 1400; x < 1800; ++x) {
+      lime += IsLime(left.At(x, y)) ? 1 : 0;
+    }
+  }
+  EXPECT_GT(lime, 200);
+  const TPicture right = rig.Sway.Shot("HEADLESS-2");
+  EXPECT_EQ(right.Count([](TRgb p) { return IsLime(p); }), 0);
+  std::this_thread::sleep_until(started + 4500ms);
+  EXPECT_EQ(rig.Sway.Shot("HEADLESS-1").Count([](TRgb p) { return IsLime(p); }), 0);
+  EXPECT_TRUE(vimb->Running());
+}
+
+enum class TInput { Key, LeftButton, RightButton, Wheel };
+
+struct TInputCase {
+  const char* Name;
+  TInput Input;
+};
+
+void PrintTo(const TInputCase& c, std::ostream* os) {
+  *os << c.Name;
+}
+
+class SwayInputTest : public ::testing::TestWithParam<TInputCase> {};
+
+TEST_P(SwayInputTest, EndsTheSaverWithStatusZero) {
+  TTwoOutputs rig;
+  swaytest::TVirtualPointer pointer(rig.Sway);
+  pointer.MoveTo(600, 400);
+  const auto vimb = rig.Start();
+  rig.Covered("HEADLESS-1");
+  ASSERT_TRUE(vimb->Running());
+  switch (GetParam().Input) {
+    case TInput::Key:
+      rig.Sway.Type({"a"});
+      // A surface that has just been given the keyboard can miss one press.
+      if (!vimb->WaitEnd(1s)) {
+        rig.Sway.Type({"a"});
+      }
+      break;
+    case TInput::LeftButton:
+      pointer.Click(swaytest::ButtonLeft);
+      break;
+    case TInput::RightButton:
+      pointer.Click(swaytest::ButtonRight);
+      break;
+    case TInput::Wheel:
+      pointer.Wheel(1);
+      break;
+  }
+  const auto end = vimb->WaitEnd(3s);
+  ASSERT_TRUE(end.has_value()) << vimb->Stderr();
+  EXPECT_TRUE(end->Exited);
+  EXPECT_EQ(end->Code, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, SwayInputTest,
+                         ::testing::Values(TInputCase{"Key", TInput::Key},
+                                           TInputCase{"LeftButton", TInput::LeftButton},
+                                           TInputCase{"RightButton", TInput::RightButton},
+                                           TInputCase{"Wheel", TInput::Wheel}),
+                         [](const auto& info) { return info.param.Name; });
+
+TEST(SwayPointerTest, TenLayoutPixelsAcrossTheOutputsBorderKeepItTheEleventhEndsIt) {
+  TTwoOutputs rig;
+  swaytest::TVirtualPointer pointer(rig.Sway);
+  pointer.MoveTo(1915, 200);
+  const auto vimb = rig.Start({"WAYLAND_DEBUG=1"});
+  rig.Covered("HEADLESS-1");
+  rig.Covered("HEADLESS-2");
+  // Onto the scale-2 output: 10 pixels in the layout, 20 device pixels there.
+  pointer.MoveTo(1925, 210);
+  EXPECT_FALSE(vimb->WaitEnd(700ms).has_value());
+  pointer.MoveTo(1926, 210);
+  const auto end = vimb->WaitEnd(3s);
+  ASSERT_TRUE(end.has_value());
+  EXPECT_TRUE(end->Exited);
+  EXPECT_EQ(end->Code, 0);
+  // The pointer is hidden over every surface it entered: the left output's
+  // and the right one's.
+  const std::string log = vimb->Stderr();
+  std::size_t enters = 0;
+  std::size_t hidden = 0;
+  for (std::size_t at = 0; (at = log.find("wl_pointer@", at)) != std::string::npos; ++at) {
+    const std::size_t end = log.find('\n', at);
+    const std::string line = log.substr(at, end - at);
+    enters += line.find(".enter(") != std::string::npos ? 1 : 0;
+    hidden += line.find(".set_cursor(") != std::string::npos &&
+                      line.find(", nil, 0, 0)") != std::string::npos
+                  ? 1
+                  : 0;
+  }
+  EXPECT_GE(enters, 2u);
+  EXPECT_EQ(hidden, enters);
+}
+
+TEST(SwayOutputTest, AnOutputAddedWhileItRunsIsCovered) {
+  TTwoOutputs rig;
+  const auto vimb = rig.Start();
+  rig.Covered("HEADLESS-1");
+  rig.Sway.Msg("create_output");
+  rig.Sway.Msg("output HEADLESS-3 resolution 1280x720 position 0 1080");
+  rig.Covered("HEADLESS-3");
+  // The rain reaches it within a few steps.
+  std::this_thread::sleep_for(1s);
+  const TPicture added = rig.Sway.Shot("HEADLESS-3");
+  EXPECT_EQ(added.Count([](TRgb p) { return !PaintedBySaver(p); }), 0);
+  EXPECT_GT(added.Count(IsLit), 1000);
+  EXPECT_TRUE(vimb->Running());
+}
+
+TEST(SwaySingleSaverTest, ASecondStartEndsAtOnceWithStatusZero) {
+  TTwoOutputs rig;
+  const auto first = rig.Start();
+  rig.Covered("HEADLESS-1");
+  const auto second = rig.Start();
+  const auto end = second->WaitEnd(2s);
+  ASSERT_TRUE(end.has_value());
+  EXPECT_TRUE(end->Exited);
+  EXPECT_EQ(end->Code, 0);
+  EXPECT_TRUE(first->Running());
+}
+
+struct TSignalCase {
+  const char* Name;
+  int Signal;
+};
+
+void PrintTo(const TSignalCase& c, std::ostream* os) {
+  *os << c.Name;
+}
+
+class SwaySignalTest : public ::testing::TestWithParam<TSignalCase> {};
+
+TEST_P(SwaySignalTest, EndsByTheSignal) {
+  TTwoOutputs rig;
+  const auto vimb = rig.Start();
+  rig.Covered("HEADLESS-1");
+  vimb->Signal(GetParam().Signal);
+  const auto end = vimb->WaitEnd(2s);
+  ASSERT_TRUE(end.has_value());
+  EXPECT_FALSE(end->Exited);
+  EXPECT_EQ(end->Code, GetParam().Signal);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SwaySignalTest,
+                         ::testing::Values(TSignalCase{"Term", SIGTERM}, TSignalCase{"Int", SIGINT},
+                                           TSignalCase{"Hup", SIGHUP}),
+                         [](const auto& info) { return info.param.Name; });
+
+TEST(SwayFailureTest, NoCompositorAndNoXDisplayIsOneLineAndStatusOne) {
+  TTwoOutputs rig;
+  const auto vimb = rig.Sway.Start({rig.Program, "--fullscreen"},
+                                   {"WAYLAND_DISPLAY=no-such-compositor", "DISPLAY="});
+  const auto end = vimb->WaitEnd(3s);
+  ASSERT_TRUE(end.has_value());
+  EXPECT_TRUE(end->Exited);
+  EXPECT_EQ(end->Code, 1);
+  EXPECT_EQ(vimb->Stderr(),
+            "vimb: no Wayland compositor at 'no-such-compositor' and DISPLAY is not set\n");
+}
+
+}  // namespace
