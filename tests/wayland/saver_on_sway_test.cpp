@@ -87,6 +87,19 @@ TEST(SwaySaverTest, CoversEveryOutputInCellsOfTwelveDevicePixelsWithTheBannerFir
     }
   }
   ASSERT_LT(std::chrono::steady_clock::now() - started, 2500ms);
+  // The rain goes on on both: each frame the compositor shows changes.
+  for (const char* output : {"HEADLESS-1", "HEADLESS-2"}) {
+    const TPicture before = rig.Sway.Shot(output);
+    std::this_thread::sleep_for(300ms);
+    const TPicture after = rig.Sway.Shot(output);
+    long changed = 0;
+    for (int y = 40; y < before.Height(); ++y) {
+      for (int x = 0; x < before.Width(); ++x) {
+        changed += before.At(x, y) == after.At(x, y) ? 0 : 1;
+      }
+    }
+    EXPECT_GT(changed, 1000) << output;
+  }
   // The banner stands centred on the whole picture (3200 device pixels), so
   // at 1600, on the left output; the right output shows its black strip.
   const TPicture left = rig.Sway.Shot("HEADLESS-1");
