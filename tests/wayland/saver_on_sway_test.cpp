@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <thread>
 
 #include "sway_rig.h"
@@ -214,6 +215,33 @@ TEST(SwayOutputTest, AnOutputAddedWhileItRunsIsCovered) {
   EXPECT_EQ(added.Count([](TRgb p) { return !PaintedBySaver(p); }), 0);
   EXPECT_GT(added.Count(IsLit), 1000);
   EXPECT_TRUE(vimb->Running());
+}
+
+TEST(SwayOutputTest, AnOutputRemovedWhileItRunsIsLetGo) {
+  // The headless back end cannot remove an output; a sway nested in it, one
+  // window per output, loses one when its window is closed.
+  TSway outer({.Outputs = 1, .XWayland = false});
+  const auto nested = outer.Start({"sway", "-c", "/dev/null"},
+                                  {"WLR_BACKENDS=wayland", "WLR_WL_OUTPUTS=2",
+                                   "WLR_RENDERER=pixman", "WLR_LIBINPUT_NO_DEVICES=1"});
+  const std::string socket = outer.RuntimeDir() + "/wayland-2";
+  for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i) {
+    std::this_thread::sleep_for(100ms);
+  }
+  ASSERT_TRUE(std::filesystem::exists(socket)) << nested->Stderr();
+  const auto vimb =
+      outer.Start({outer.UserCopy(VIMB_PROGRAM), "--fullscreen"}, {"WAYLAND_DISPLAY=wayland-2"});
+  std::this_thread::sleep_for(1500ms);
+  ASSERT_TRUE(vimb->Running()) << vimb->Stderr();
+  outer.Msg("[title=\"wlroots - WL-2\"] kill");
+  EXPECT_FALSE(vimb->WaitEnd(1s).has_value());
+  EXPECT_EQ(vimb->Stderr(), "");
+  // It goes on with the output that is left: a key there ends it as ever.
+  outer.Run({"env", "WAYLAND_DISPLAY=wayland-2", "wtype", "-s", "500", "a"});
+  const auto end = vimb->WaitEnd(3s);
+  ASSERT_TRUE(end.has_value());
+  EXPECT_TRUE(end->Exited);
+  EXPECT_EQ(end->Code, 0);
 }
 
 TEST(SwaySingleSaverTest, ASecondStartEndsAtOnceWithStatusZero) {
