@@ -1,6 +1,7 @@
 #include "wayland/run_saver.h"
 
 #include <poll.h>
+#include <xkbcommon/xkbcommon-keysyms.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -25,10 +26,6 @@ namespace wayland {
 
 namespace {
 
-// The plain window's keys (evdev codes): q and Esc.
-constexpr std::uint32_t KeyEsc = 1;
-constexpr std::uint32_t KeyQ = 16;
-
 // The saver on a compositor: one view per output (or the plain window),
 // one picture over them all, the saver's input rules.
 class TWaylandSaver {
@@ -39,8 +36,10 @@ class TWaylandSaver {
         FSeat(globals.Seat()) {
     FSeat.PointerAt = [this](wl_surface* surface, double x, double y) { PointerAt(surface, x, y); };
     FSeat.ButtonPressed = [this] { FEnded = FEnded || FFullscreen; };
-    FSeat.KeyPressed = [this](std::uint32_t key) {
-      FEnded = FEnded || FFullscreen || key == KeyQ || key == KeyEsc;
+    // The saver ends on any key; the plain window on q, Q and Esc.
+    FSeat.KeyPressed = [this](xkb_keysym_t key) {
+      FEnded =
+          FEnded || FFullscreen || key == XKB_KEY_q || key == XKB_KEY_Q || key == XKB_KEY_Escape;
     };
     if (FFullscreen) {
       FKind = globals.LayerShell() != nullptr ? TViewKind::Layer : TViewKind::Fullscreen;

@@ -1,5 +1,6 @@
 #include "wayland/seat.h"
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace wayland {
@@ -21,6 +22,29 @@ TSeat::TSeat(wl_seat* seat) : FSeat(seat) {
 }
 
 TSeat::~TSeat() = default;
+
+void TSeat::TakeKeymap(std::uint32_t format, int fd, std::uint32_t size) {
+  FKeyState.reset();
+  FKeymap.reset();
+  if (format == WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1) {
+    void* text = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (text != MAP_FAILED) {
+      if (!FXkb) {
+        FXkb.reset(xkb_context_new(XKB_CONTEXT_NO_FLAGS));
+      }
+      if (FXkb) {
+        FKeymap.reset(xkb_keymap_new_from_string(FXkb.get(), static_cast<const char*>(text),
+                                                 XKB_KEYMAP_FORMAT_TEXT_V1,
+                                                 XKB_KEYMAP_COMPILE_NO_FLAGS));
+      }
+      munmap(text, size);
+    }
+  }
+  close(fd);
+  if (FKeymap) {
+    FKeyState.reset(xkb_state_new(FKeymap.get()));
+  }
+}
 
 void TSeat::Capabilities(void* data, wl_seat* seat, std::uint32_t capabilities) {
   TSeat& self = SeatOf(data);
@@ -78,8 +102,10 @@ void TSeat::Capabilities(void* data, wl_seat* seat, std::uint32_t capabilities) 
   }
   if (keyboard && !self.FKeyboard) {
     static const wl_keyboard_listener listener{
-        // keymap: not needed; the file is the client's to close.
-        [](void*, wl_keyboard*, std::uint32_t, std::int32_t fd, std::uint32_t) { close(fd); },
+        // keymap: the file is the client's to read and close.
+        [](void* data, wl_keyboard*, std::uint32_t format, std::int32_t fd, std::uint32_t size) {
+          SeatOf(data).TakeKeymap(format, fd, size);
+        },
         // enter: keys already down when the surface got the keyboard do not count.
         [](void*, wl_keyboard*, std::uint32_t, wl_surface*, wl_array*) {},
         // leave
@@ -89,12 +115,21 @@ void TSeat::Capabilities(void* data, wl_seat* seat, std::uint32_t capabilities) 
            std::uint32_t state) {
           TSeat& self = SeatOf(data);
           if (state == WL_KEYBOARD_KEY_STATE_PRESSED && self.KeyPressed) {
-            self.KeyPressed(key);
+            // xkb numbers keys from the evdev codes plus 8.
+            self.KeyPressed(self.FKeyState
+                                ? xkb_state_key_get_one_sym(self.FKeyState.get(), key + 8)
+                                : XKB_KEY_NoSymbol);
           }
         },
-        // modifiers, repeat_info
-        [](void*, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t,
-           std::uint32_t) {},
+        // modifiers
+        [](void* data, wl_keyboard*, std::uint32_t, std::uint32_t depressed, std::uint32_t latched,
+           std::uint32_t locked, std::uint32_t group) {
+          TSeat& self = SeatOf(data);
+          if (self.FKeyState) {
+            xkb_state_update_mask(self.FKeyState.get(), depressed, latched, locked, 0, 0, group);
+          }
+        },
+        // repeat_info
         [](void*, wl_keyboard*, std::int32_t, std::int32_t) {}};
     self.FKeyboard.reset(wl_seat_get_keyboard(seat));
     wl_keyboard_add_listener(self.FKeyboard.get(), &listener, &self);

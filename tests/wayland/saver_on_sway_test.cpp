@@ -283,6 +283,45 @@ INSTANTIATE_TEST_SUITE_P(Signals, SwaySignalTest,
                                            TSignalCase{"Hup", SIGHUP}),
                          [](const auto& info) { return info.param.Name; });
 
+// The plain window (vimb alone) is an xdg-shell window of its own: other
+// keys leave it; q, Q, Esc and its close button end it.
+struct TWindowEndCase {
+  const char* Name;
+  std::vector<std::string> Keys;  // for wtype; none: closed by sway
+};
+
+void PrintTo(const TWindowEndCase& c, std::ostream* os) {
+  *os << c.Name;
+}
+
+class SwayWindowTest : public ::testing::TestWithParam<TWindowEndCase> {};
+
+TEST_P(SwayWindowTest, EndsOnItsKeysAndItsCloseButtonOnly) {
+  TSway sway({.Outputs = 1, .XWayland = false});
+  const auto vimb = sway.Start({sway.UserCopy(VIMB_PROGRAM)});
+  std::this_thread::sleep_for(1s);
+  sway.Type({"x"});
+  sway.Type({"-k", "Return"}, 100ms);
+  EXPECT_FALSE(vimb->WaitEnd(500ms).has_value());
+  EXPECT_NE(sway.Query("get_tree").find("\"app_id\": \"vimb\""), std::string::npos);
+  if (GetParam().Keys.empty()) {
+    sway.Msg("[app_id=\"vimb\"] kill");
+  } else {
+    sway.Type(GetParam().Keys, 100ms);
+  }
+  const auto end = vimb->WaitEnd(3s);
+  ASSERT_TRUE(end.has_value());
+  EXPECT_TRUE(end->Exited);
+  EXPECT_EQ(end->Code, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, SwayWindowTest,
+                         ::testing::Values(TWindowEndCase{"Q", {"q"}},
+                                           TWindowEndCase{"CapitalQ", {"Q"}},
+                                           TWindowEndCase{"Escape", {"-k", "Escape"}},
+                                           TWindowEndCase{"Close", {}}),
+                         [](const auto& info) { return info.param.Name; });
+
 TEST(SwayFailureTest, NoCompositorAndNoXDisplayIsOneLineAndStatusOne) {
   TTwoOutputs rig;
   const auto vimb = rig.Sway.Start({rig.Program, "--fullscreen"},
