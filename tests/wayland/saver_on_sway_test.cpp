@@ -5,6 +5,7 @@
 // that come while it runs, one saver at a time, and the ending signals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <thread>
@@ -217,21 +218,32 @@ TEST(SwayOutputTest, AnOutputAddedWhileItRunsIsCovered) {
   EXPECT_TRUE(vimb->Running());
 }
 
-TEST(SwayOutputTest, AnOutputRemovedWhileItRunsIsLetGo) {
-  // The headless back end cannot remove an output; a sway nested in it, one
-  // window per output, loses one when its window is closed.
-  TSway outer({.Outputs = 1, .XWayland = false});
-  const auto nested = outer.Start({"sway", "-c", "/dev/null"},
-                                  {"WLR_BACKENDS=wayland", "WLR_WL_OUTPUTS=2",
-                                   "WLR_RENDERER=pixman", "WLR_LIBINPUT_NO_DEVICES=1"});
-  const std::string socket = outer.RuntimeDir() + "/wayland-2";
-  for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i) {
-    std::this_thread::sleep_for(100ms);
+// A sway nested in the headless one, one window per output, with the saver
+// running on it (WAYLAND_DISPLAY=wayland-2): the headless back end cannot
+// remove an output, but closing one of these windows does.
+struct TNestedSway {
+  TNestedSway()
+      : Outer({.Outputs = 1, .XWayland = false}),
+        Nested(Outer.Start({"sway", "-c", "/dev/null"},
+                           {"WLR_BACKENDS=wayland", "WLR_WL_OUTPUTS=2", "WLR_RENDERER=pixman",
+                            "WLR_LIBINPUT_NO_DEVICES=1"})) {
+    const std::string socket = Outer.RuntimeDir() + "/wayland-2";
+    for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i) {
+      std::this_thread::sleep_for(100ms);
+    }
+    Vimb =
+        Outer.Start({Outer.UserCopy(VIMB_PROGRAM), "--fullscreen"}, {"WAYLAND_DISPLAY=wayland-2"});
+    std::this_thread::sleep_for(1500ms);
   }
-  ASSERT_TRUE(std::filesystem::exists(socket)) << nested->Stderr();
-  const auto vimb =
-      outer.Start({outer.UserCopy(VIMB_PROGRAM), "--fullscreen"}, {"WAYLAND_DISPLAY=wayland-2"});
-  std::this_thread::sleep_for(1500ms);
+  TSway Outer;
+  std::unique_ptr<swaytest::TUserProcess> Nested;
+  std::unique_ptr<swaytest::TUserProcess> Vimb;
+};
+
+TEST(SwayOutputTest, AnOutputRemovedWhileItRunsIsLetGo) {
+  TNestedSway rig;
+  TSway& outer = rig.Outer;
+  const auto& vimb = rig.Vimb;
   ASSERT_TRUE(vimb->Running()) << vimb->Stderr();
   outer.Msg("[title=\"wlroots - WL-2\"] kill");
   EXPECT_FALSE(vimb->WaitEnd(1s).has_value());
@@ -321,6 +333,19 @@ INSTANTIATE_TEST_SUITE_P(Ends, SwayWindowTest,
                                            TWindowEndCase{"Escape", {"-k", "Escape"}},
                                            TWindowEndCase{"Close", {}}),
                          [](const auto& info) { return info.param.Name; });
+
+TEST(SwayFailureTest, ALostCompositorIsOneLineAndStatusOne) {
+  TNestedSway rig;
+  ASSERT_TRUE(rig.Vimb->Running()) << rig.Vimb->Stderr();
+  rig.Nested->Signal(SIGKILL);
+  const auto end = rig.Vimb->WaitEnd(3s);
+  ASSERT_TRUE(end.has_value());
+  EXPECT_TRUE(end->Exited);
+  EXPECT_EQ(end->Code, 1);
+  const std::string error = rig.Vimb->Stderr();
+  EXPECT_TRUE(error.starts_with("vimb: lost the connection to the Wayland compositor")) << error;
+  EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1);
+}
 
 TEST(SwayFailureTest, NoCompositorAndNoXDisplayIsOneLineAndStatusOne) {
   TTwoOutputs rig;
