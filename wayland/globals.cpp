@@ -100,6 +100,8 @@ TGlobals::TGlobals() {
 
 TGlobals::~TGlobals() {
   FOutputs.clear();
+  FFractionalScale.reset();
+  FViewporter.reset();
   FXdgOutputs.reset();
   FWmBase.reset();
   FLayerShell.reset();
@@ -134,6 +136,12 @@ void TGlobals::Global(void* data, wl_registry* registry, std::uint32_t name, con
     for (const auto& output : self.FOutputs) {
       self.DescribeByXdg(*output);
     }
+  } else if (kind == wp_viewporter_interface.name) {
+    self.FViewporter.reset(
+        Bind<wp_viewporter>(registry, name, &wp_viewporter_interface, version, 1));
+  } else if (kind == wp_fractional_scale_manager_v1_interface.name) {
+    self.FFractionalScale.reset(Bind<wp_fractional_scale_manager_v1>(
+        registry, name, &wp_fractional_scale_manager_v1_interface, version, 1));
   } else if (kind == wl_output_interface.name) {
     self.AddOutput(name, version);
   }

@@ -61,6 +61,12 @@ class TGlobals {
   wl_seat* Seat() const { return FSeat.get(); }
   zwlr_layer_shell_v1* LayerShell() const { return FLayerShell.get(); }
   xdg_wm_base* WmBase() const { return FWmBase.get(); }
+  // Both or neither: a scale between whole numbers needs the viewport to
+  // show a picture of device size at the surface's logical size.
+  wp_fractional_scale_manager_v1* FractionalScale() const {
+    return FViewporter ? FFractionalScale.get() : nullptr;
+  }
+  wp_viewporter* Viewporter() const { return FViewporter.get(); }
   const std::vector<std::unique_ptr<TOutput>>& Outputs() const { return FOutputs; }
 
   // Told when an output is described whole (again) and when it has gone
@@ -94,6 +100,8 @@ class TGlobals {
   TProxy<zwlr_layer_shell_v1> FLayerShell;
   TProxy<xdg_wm_base> FWmBase;
   TProxy<zxdg_output_manager_v1> FXdgOutputs;
+  TProxy<wp_viewporter> FViewporter;
+  TProxy<wp_fractional_scale_manager_v1> FFractionalScale;
   std::vector<std::unique_ptr<TOutput>> FOutputs;
 };
 

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "fractional-scale-v1-client-protocol.h"
+#include "viewporter-client-protocol.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 #include "xdg-output-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
@@ -30,6 +32,12 @@ struct TProxyDestroyer {
   void operator()(zxdg_output_v1* p) const { zxdg_output_v1_destroy(p); }
   void operator()(zwlr_layer_shell_v1* p) const { zwlr_layer_shell_v1_destroy(p); }
   void operator()(zwlr_layer_surface_v1* p) const { zwlr_layer_surface_v1_destroy(p); }
+  void operator()(wp_viewporter* p) const { wp_viewporter_destroy(p); }
+  void operator()(wp_viewport* p) const { wp_viewport_destroy(p); }
+  void operator()(wp_fractional_scale_manager_v1* p) const {
+    wp_fractional_scale_manager_v1_destroy(p);
+  }
+  void operator()(wp_fractional_scale_v1* p) const { wp_fractional_scale_v1_destroy(p); }
 };
 template <typename T>
 using TProxy = std::unique_ptr<T, TProxyDestroyer>;

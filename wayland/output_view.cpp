@@ -69,12 +69,26 @@ TOutputView::TOutputView(TGlobals& globals, TOutput* output, TViewKind kind)
       xdg_toplevel_set_fullscreen(FToplevel.get(), output->Output.get());
     }
   }
+  if (wp_fractional_scale_manager_v1* fractional = globals.FractionalScale()) {
+    FViewport.reset(wp_viewporter_get_viewport(globals.Viewporter(), FSurface.get()));
+    FFractional.reset(
+        wp_fractional_scale_manager_v1_get_fractional_scale(fractional, FSurface.get()));
+    static const wp_fractional_scale_v1_listener listener{
+        [](void* data, wp_fractional_scale_v1*, std::uint32_t scale120) {
+          auto& self = *static_cast<TOutputView*>(data);
+          self.FScale120 = static_cast<std::int32_t>(scale120);
+          self.Rescale();
+        }};
+    wp_fractional_scale_v1_add_listener(FFractional.get(), &listener, this);
+  }
   // The first commit, with no picture, asks for a size.
   wl_surface_commit(FSurface.get());
 }
 
 TOutputView::~TOutputView() {
   FFrame.reset();
+  FFractional.reset();
+  FViewport.reset();
   FToplevel.reset();
   FXdgSurface.reset();
   FLayer.reset();
@@ -100,22 +114,45 @@ void TOutputView::Configure(std::int32_t logicalWidth, std::int32_t logicalHeigh
     if (FOutput != nullptr) {
       logicalWidth = FOutput->Logical.Right - FOutput->Logical.Left;
       logicalHeight = FOutput->Logical.Bottom - FOutput->Logical.Top;
-    } else if (Configured()) {
-      logicalWidth = FImage.Width;
-      logicalHeight = FImage.Height;
+    } else if (FLogicalWidth > 0) {
+      logicalWidth = FLogicalWidth;
+      logicalHeight = FLogicalHeight;
     } else {
       logicalWidth = WindowWidth;
       logicalHeight = WindowHeight;
     }
   }
-  Resize(logicalWidth * Scale(), logicalHeight * Scale());
+  FLogicalWidth = logicalWidth;
+  FLogicalHeight = logicalHeight;
+  Rescale();
+}
+
+void TOutputView::Rescale() {
+  if (FLogicalWidth <= 0 || FLogicalHeight <= 0) {
+    return;
+  }
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  if (FScale120 > 0) {
+    // A fractional scale: the picture in device pixels, shown by the
+    // viewport at the surface's logical size.
+    width = (FLogicalWidth * FScale120 + 60) / 120;
+    height = (FLogicalHeight * FScale120 + 60) / 120;
+    wp_viewport_set_destination(FViewport.get(), FLogicalWidth, FLogicalHeight);
+    FBufferScale = 1;
+  } else {
+    FBufferScale = Scale();
+    width = FLogicalWidth * FBufferScale;
+    height = FLogicalHeight * FBufferScale;
+  }
+  if (!Configured() || width != FImage.Width || height != FImage.Height) {
+    Resize(width, height);
+  }
+  // The scale goes with the next picture, whose frame is sent in full.
+  FFirstFrame = true;
 }
 
 void TOutputView::Resize(std::int32_t width, std::int32_t height) {
-  if (Configured() && width == FImage.Width && height == FImage.Height && FScale == Scale()) {
-    return;
-  }
-  FScale = Scale();
   FPixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0xFF000000u);
   FImage = {FPixels.data(), width, height, width};
   FBuffers[0] = std::make_unique<TShmBuffer>(FGlobals.Shm(), width, height);
@@ -127,13 +164,10 @@ void TOutputView::Resize(std::int32_t width, std::int32_t height) {
   FStale[0].assign(tiles, 1);
   FStale[1].assign(tiles, 1);
   FResized = true;
-  FFirstFrame = true;
 }
 
 void TOutputView::OutputChanged() {
-  if (Configured() && FScale != Scale()) {
-    Configure(FImage.Width / FScale, FImage.Height / FScale);
-  }
+  Rescale();
 }
 
 bool TOutputView::TakeResized() {
@@ -192,7 +226,7 @@ void TOutputView::Present() {
   EachRun(FDamaged, [&](const rain::TRect& r) {
     wl_surface_damage_buffer(FSurface.get(), r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
   });
-  wl_surface_set_buffer_scale(FSurface.get(), FScale);
+  wl_surface_set_buffer_scale(FSurface.get(), FBufferScale);
   wl_surface_attach(FSurface.get(), buffer.Buffer(), 0, 0);
   static const wl_callback_listener frameListener{[](void* data, wl_callback*, std::uint32_t) {
     static_cast<TOutputView*>(data)->FFrame.reset();

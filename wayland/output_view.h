@@ -26,7 +26,9 @@ enum class TViewKind {
 // window. Its picture, in device pixels, is kept in memory; what changed is
 // noted per cell-sized tile and sent as damage from one of two buffers that
 // are reused once the compositor has released them, one frame per frame
-// callback (an output that stops calling back gets no new frames).
+// callback (an output that stops calling back gets no new frames). Drawn at
+// its output's scale: a whole one through the buffer scale, a fractional
+// one (where the compositor tells it) through a viewport.
 class TOutputView {
  public:
   TOutputView(TGlobals& globals, TOutput* output, TViewKind kind);
@@ -60,6 +62,8 @@ class TOutputView {
 
  private:
   void Configure(std::int32_t logicalWidth, std::int32_t logicalHeight);
+  // The picture's size for the logical size and the scale.
+  void Rescale();
   void Resize(std::int32_t width, std::int32_t height);
   std::int32_t Scale() const;
   // Calls `run(rect)` for each run of marked tiles, row by row, and clears the marks.
@@ -77,7 +81,13 @@ class TOutputView {
   // The toplevel's size until its surface's configure makes it current.
   std::int32_t FPendingWidth = 0;
   std::int32_t FPendingHeight = 0;
-  std::int32_t FScale = 1;
+  TProxy<wp_viewport> FViewport;
+  TProxy<wp_fractional_scale_v1> FFractional;
+  std::int32_t FLogicalWidth = 0;
+  std::int32_t FLogicalHeight = 0;
+  // The compositor's preferred scale in 120ths, where it tells one.
+  std::int32_t FScale120 = 0;
+  std::int32_t FBufferScale = 1;
   bool FClosed = false;
   bool FResized = false;
   bool FFirstFrame = true;
