@@ -7,6 +7,7 @@
 #include <strings.h>
 #include <cmath>
 
+#include "saver/cell_font.h"
 #include "saver/program_error.h"
 
 namespace raster {
@@ -111,19 +112,9 @@ std::unique_ptr<TCoverageFont> TCoverageFont::OfSize(const char* face, double pi
 }
 
 std::unique_ptr<TCoverageFont> TCoverageFont::ForCell(const char* face, std::int32_t cellHeight) {
-  // Measured at the cell height, scaled so ascent plus descent fills the
-  // cell, then stepped down while rounding leaves it a pixel too tall.
-  std::unique_ptr<TCoverageFont> font = OfSize(face, cellHeight);
-  double pixels = cellHeight * static_cast<double>(cellHeight) / font->Height();
-  for (int attempt = 0; attempt < 16; ++attempt, pixels -= 0.25) {
-    font = OfSize(face, pixels);
-    if (font->Height() <= cellHeight) {
-      return font;
-    }
-  }
-  throw saver::TProgramError(std::string("no size of ") + face + " fits a cell " +
-                                 std::to_string(cellHeight) + " pixels high",
-                             saver::StatusFailure);
+  return saver::OpenFontForCell(
+      face, cellHeight, [face](double pixels) { return OfSize(face, pixels); },
+      [](const std::unique_ptr<TCoverageFont>& font) { return font->Height(); });
 }
 
 const TGlyphCoverage& TCoverageFont::Glyph(char c) const {

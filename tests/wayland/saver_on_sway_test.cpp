@@ -119,6 +119,26 @@ TEST(SwaySaverTest, CoversEveryOutputInCellsOfTwelveDevicePixelsWithTheBannerFir
   EXPECT_TRUE(vimb->Running());
 }
 
+TEST(SwaySaverTest, WithFpsTheReadingStandsBottomLeftOfThePicture) {
+  TTwoOutputs rig;
+  const auto vimb = rig.Sway.Start({rig.Program, "--fullscreen", "--fps"});
+  rig.Covered("HEADLESS-1");
+  std::this_thread::sleep_for(1500ms);
+  // Yellow has no blue; every rain tone above the darkest has some.
+  const auto yellow = [](TRgb p) { return p.R > 100 && p.G > 100 && p.B == 0; };
+  const TPicture left = rig.Sway.Shot("HEADLESS-1");
+  long corner = 0;
+  for (int y = left.Height() - 60; y < left.Height(); ++y) {
+    for (int x = 0; x < 200; ++x) {
+      corner += yellow(left.At(x, y)) ? 1 : 0;
+    }
+  }
+  EXPECT_GT(corner, 50);
+  EXPECT_EQ(left.Count(yellow), corner);
+  EXPECT_EQ(rig.Sway.Shot("HEADLESS-2").Count(yellow), 0);
+  EXPECT_TRUE(vimb->Running());
+}
+
 enum class TInput { Key, LeftButton, RightButton, Wheel };
 
 struct TInputCase {
