@@ -62,4 +62,15 @@ void TPixelImage::Copy(const TPixelImage& from, const rain::TRect& rect) {
   }
 }
 
+void TPixelImage::Put(const TPixelImage& from, std::int32_t x, std::int32_t y,
+                      const rain::TRect& clip) {
+  const rain::TRect r = Clipped({x, y, x + from.Width, y + from.Height}, clip);
+  for (std::int32_t row = r.Top; row < r.Bottom; ++row) {
+    const std::uint32_t* source =
+        from.Pixels + static_cast<std::ptrdiff_t>(row - y) * from.Stride + (r.Left - x);
+    std::copy(source, source + (r.Right - r.Left),
+              Pixels + static_cast<std::ptrdiff_t>(row) * Stride + r.Left);
+  }
+}
+
 }  // namespace raster

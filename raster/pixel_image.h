@@ -29,6 +29,8 @@ struct TPixelImage {
              rain::TColor ink, const rain::TRect& clip);
   // Copies `rect` of `from`, a picture of the same size.
   void Copy(const TPixelImage& from, const rain::TRect& rect);
+  // Copies all of `from` with its top left at (x, y), within `clip`.
+  void Put(const TPixelImage& from, std::int32_t x, std::int32_t y, const rain::TRect& clip);
 };
 
 }  // namespace raster

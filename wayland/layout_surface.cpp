@@ -42,7 +42,9 @@ rain::TRect TLayoutSurface::PlaceOf(const TOutputView& view) const {
 
 void TLayoutSurface::SetFontHeight(std::int32_t height) {
   if (height != FRainFontHeight) {
+    FAtlas.reset();
     FRainFont = raster::TCoverageFont::ForCell(saver::RainFontFace, height);
+    FAtlas = std::make_unique<raster::TToneAtlas>(*FRainFont);
     FRainFontHeight = height;
   }
 }
@@ -93,6 +95,21 @@ void TLayoutSurface::FillRect(const rain::TRect& rect) {
 
 void TLayoutSurface::TextOut(std::int32_t x, std::int32_t y, char glyph) {
   const rain::TRect clip{-Far, FRainTop, Far, Far};
+  raster::TPixelImage entry;
+  if (FBrushColor == rain::clBlack && FAtlas->Find(FFontColor, glyph, entry)) {
+    // The digit on its box, drawn once: only copied here.
+    for (TOutputView* view : FViews) {
+      const rain::TRect place = PlaceOf(*view);
+      const rain::TRect localClip{clip.Left - place.Left, clip.Top - place.Top,
+                                  clip.Right - place.Left, clip.Bottom - place.Top};
+      view->Picture().Put(entry, x - place.Left, y - place.Top, localClip);
+      view->Damage(
+          view->Picture().Clipped({x - place.Left, y - place.Top, x - place.Left + entry.Width,
+                                   y - place.Top + entry.Height},
+                                  localClip));
+    }
+    return;
+  }
   const char text[2] = {glyph, '\0'};
   // The box first, as wide as the glyph's advance and as high as the font.
   Fill({x, y, x + FRainFont->Glyph(glyph).Advance, y + FRainFont->Height()}, FBrushColor, clip);

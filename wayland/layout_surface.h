@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "raster/coverage_font.h"
+#include "raster/tone_atlas.h"
 #include "saver/saver_surface.h"
 #include "wayland/output_view.h"
 
@@ -47,6 +48,7 @@ class TLayoutSurface final : public saver::ISaverSurface, private rain::IDrawSur
   std::int32_t FOriginY = 0;
   std::unique_ptr<raster::TCoverageFont> FRainFont;
   std::int32_t FRainFontHeight = 0;
+  std::unique_ptr<raster::TToneAtlas> FAtlas;
   std::unique_ptr<raster::TCoverageFont> FBannerFont;
   std::unique_ptr<raster::TCoverageFont> FReadingFont;
   std::int32_t FRainTop = 0;
