@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <map>
+#include <regex>
 #include <thread>
 
 #include "sway_rig.h"
@@ -242,7 +244,7 @@ TEST(SwayOutputTest, AnOutputAddedWhileItRunsIsCovered) {
 // running on it (WAYLAND_DISPLAY=wayland-2): the headless back end cannot
 // remove an output, but closing one of these windows does.
 struct TNestedSway {
-  TNestedSway()
+  explicit TNestedSway(const std::vector<std::string>& environment = {})
       : Outer({.Outputs = 1, .XWayland = false}),
         Nested(Outer.Start({"sway", "-c", "/dev/null"},
                            {"WLR_BACKENDS=wayland", "WLR_WL_OUTPUTS=2", "WLR_RENDERER=pixman",
@@ -251,8 +253,9 @@ struct TNestedSway {
     for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i) {
       std::this_thread::sleep_for(100ms);
     }
-    Vimb =
-        Outer.Start({Outer.UserCopy(VIMB_PROGRAM), "--fullscreen"}, {"WAYLAND_DISPLAY=wayland-2"});
+    std::vector<std::string> vimbEnvironment = environment;
+    vimbEnvironment.push_back("WAYLAND_DISPLAY=wayland-2");
+    Vimb = Outer.Start({Outer.UserCopy(VIMB_PROGRAM), "--fullscreen"}, vimbEnvironment);
     std::this_thread::sleep_for(1500ms);
   }
   TSway Outer;
@@ -274,6 +277,44 @@ TEST(SwayOutputTest, AnOutputRemovedWhileItRunsIsLetGo) {
   ASSERT_TRUE(end.has_value());
   EXPECT_TRUE(end->Exited);
   EXPECT_EQ(end->Code, 0);
+}
+
+// The commits of each surface in the client's protocol log from `from` on.
+std::map<std::string, int> CommitsPerSurface(const std::string& log, std::size_t from) {
+  std::map<std::string, int> commits;
+  const std::regex commit("(wl_surface@[0-9]+)\\.commit\\(\\)");
+  for (auto it =
+           std::sregex_iterator(log.begin() + static_cast<std::ptrdiff_t>(from), log.end(), commit);
+       it != std::sregex_iterator(); ++it) {
+    ++commits[(*it)[1]];
+  }
+  return commits;
+}
+
+TEST(SwayFrameTest, AnOutputThatStopsCallingBackGetsNoNewFramesUntilItCallsAgain) {
+  TNestedSway rig({"WAYLAND_DEBUG=1"});
+  ASSERT_TRUE(rig.Vimb->Running());
+  const auto framesOverASecond = [&] {
+    const std::size_t from = rig.Vimb->Stderr().size();
+    std::this_thread::sleep_for(1s);
+    return CommitsPerSurface(rig.Vimb->Stderr(), from);
+  };
+  auto frames = framesOverASecond();
+  ASSERT_EQ(frames.size(), 2u);
+  for (const auto& [surface, count] : frames) {
+    EXPECT_GE(count, 10) << surface;
+  }
+  // Hidden on another workspace, the nested output is not drawn, so it
+  // stops calling back: its surface gets no frame; the other goes on.
+  rig.Outer.Msg("[title=\"wlroots - WL-2\"] move container to workspace 9");
+  std::this_thread::sleep_for(300ms);
+  frames = framesOverASecond();
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_GE(frames.begin()->second, 10);
+  rig.Outer.Msg("[title=\"wlroots - WL-2\"] move container to workspace 1");
+  std::this_thread::sleep_for(300ms);
+  frames = framesOverASecond();
+  EXPECT_EQ(frames.size(), 2u);
 }
 
 TEST(SwaySingleSaverTest, ASecondStartEndsAtOnceWithStatusZero) {
