@@ -408,6 +408,16 @@ TEST(SwayFailureTest, ALostCompositorIsOneLineAndStatusOne) {
   EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1);
 }
 
+TEST(SwayFailureTest, WithX11ForcedTheCompositorIsLeftAlone) {
+  TTwoOutputs rig;
+  const auto vimb = rig.Sway.Start({rig.Program, "--fullscreen", "--x11"}, {"DISPLAY="});
+  const auto end = vimb->WaitEnd(3s);
+  ASSERT_TRUE(end.has_value());
+  EXPECT_TRUE(end->Exited);
+  EXPECT_EQ(end->Code, 1);
+  EXPECT_EQ(vimb->Stderr(), "vimb: DISPLAY is not set\n");
+}
+
 TEST(SwayFailureTest, NoCompositorAndNoXDisplayIsOneLineAndStatusOne) {
   TTwoOutputs rig;
   const auto vimb = rig.Sway.Start({rig.Program, "--fullscreen"},
