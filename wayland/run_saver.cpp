@@ -1,231 +1,16 @@
 #include "wayland/run_saver.h"
 
-#include <poll.h>
-#include <xkbcommon/xkbcommon-keysyms.h>
-
-#include <algorithm>
-#include <cerrno>
-#include <cmath>
 #include <cstdlib>
-#include <map>
 #include <memory>
+#include <optional>
 
-#include "rain/random_source.h"
-#include "saver/covering_rect.h"
 #include "saver/ending_signals.h"
-#include "saver/mouse_start.h"
 #include "saver/program_error.h"
-#include "saver/saver_screen.h"
 #include "wayland/globals.h"
 #include "wayland/instance_lock.h"
-#include "wayland/layout_surface.h"
-#include "wayland/output_view.h"
-#include "wayland/seat.h"
+#include "wayland/saver_session.h"
 
 namespace wayland {
-
-namespace {
-
-// The saver on a compositor: one view per output (or the plain window),
-// one picture over them all, the saver's input rules.
-class TWaylandSaver {
- public:
-  TWaylandSaver(TGlobals& globals, const saver::TOptions& options)
-      : FGlobals(globals),
-        FFullscreen(options.Target == saver::TTarget::Fullscreen),
-        FSeat(globals.Seat()) {
-    FSeat.PointerAt = [this](wl_surface* surface, double x, double y) { PointerAt(surface, x, y); };
-    FSeat.ButtonPressed = [this] { FEnded = FEnded || FFullscreen; };
-    // The saver ends on any key; the plain window on q, Q and Esc.
-    FSeat.KeyPressed = [this](xkb_keysym_t key) {
-      FEnded =
-          FEnded || FFullscreen || key == XKB_KEY_q || key == XKB_KEY_Q || key == XKB_KEY_Escape;
-    };
-    if (FFullscreen) {
-      FKind = globals.LayerShell() != nullptr ? TViewKind::Layer : TViewKind::Fullscreen;
-      if (FKind == TViewKind::Fullscreen && globals.WmBase() == nullptr) {
-        throw saver::TProgramError("the compositor has neither zwlr_layer_shell_v1 nor xdg_wm_base",
-                                   saver::StatusFailure);
-      }
-      // Each output is covered once it is described.
-      globals.OutputChanged = [this](TOutput& output) { Cover(output); };
-      globals.OutputRemoved = [this](TOutput& output) { LetGo(output); };
-    } else {
-      if (globals.WmBase() == nullptr) {
-        throw saver::TProgramError("the compositor has no xdg_wm_base", saver::StatusFailure);
-      }
-      FKind = TViewKind::Window;
-      FWindow = std::make_unique<TOutputView>(globals, nullptr, TViewKind::Window);
-    }
-    // The outputs and the seat's devices, then every view's first size.
-    globals.Roundtrip();
-    globals.Roundtrip();
-    Relayout();
-    FScreen = std::make_unique<saver::TSaverScreen>(FSurface, options.Glyphs, FWidth, FHeight,
-                                                    options.ShowFrameRate,
-                                                    rain::TRandomGenerator::ClockSeed());
-    FScreen->Start(saver::TClock::now());
-  }
-
-  int Run() {
-    for (;;) {
-      FGlobals.Dispatch();
-      if (FEnded || (FWindow && FWindow->Closed()) || AnyFullscreenClosed()) {
-        return 0;
-      }
-      Update();
-      const saver::TClock::time_point now = saver::TClock::now();
-      if (now >= FScreen->Deadline()) {
-        FScreen->TimeReached(now);
-      }
-      Present();
-      const int fd = FGlobals.Flush();
-      const auto wait =
-          std::chrono::ceil<std::chrono::milliseconds>(FScreen->Deadline() - saver::TClock::now());
-      pollfd connection{fd, POLLIN, 0};
-      if (poll(&connection, 1, static_cast<int>(std::max<long long>(wait.count(), 0))) < 0 &&
-          errno != EINTR) {
-        throw saver::TProgramError("poll failed", saver::StatusFailure);
-      }
-    }
-  }
-
- private:
-  std::vector<TOutputView*> Views() const {
-    std::vector<TOutputView*> views;
-    if (FWindow) {
-      views.push_back(FWindow.get());
-    }
-    for (const auto& [name, view] : FViews) {
-      if (view->Configured() && !view->Closed()) {
-        views.push_back(view.get());
-      }
-    }
-    return views;
-  }
-
-  void Cover(TOutput& output) {
-    const auto found = FViews.find(output.Name);
-    if (found == FViews.end()) {
-      FViews.emplace(output.Name, std::make_unique<TOutputView>(FGlobals, &output, FKind));
-    } else {
-      found->second->OutputChanged();
-    }
-    FLayoutChanged = true;
-  }
-
-  void LetGo(TOutput& output) {
-    FViews.erase(output.Name);
-    FLayoutChanged = true;
-    // The pointer may stand over another output now without having moved.
-    FPointer.Restart();
-  }
-
-  bool AnyFullscreenClosed() const {
-    return FKind == TViewKind::Fullscreen &&
-           std::any_of(FViews.begin(), FViews.end(),
-                       [](const auto& entry) { return entry.second->Closed(); });
-  }
-
-  // The picture over every view: the layout's rectangles of every output
-  // with its device size, and the origin.
-  void Relayout() {
-    std::vector<rain::TRect> places;
-    const std::vector<TOutputView*> views = Views();
-    for (const TOutputView* view : views) {
-      places.push_back({view->LayoutLeft(), view->LayoutTop(), view->LayoutLeft() + view->Width(),
-                        view->LayoutTop() + view->Height()});
-    }
-    const rain::TRect cover = saver::CoveringRect(places);
-    FSurface.SetViews(views, cover.Left, cover.Top);
-    FWidth = cover.Right - cover.Left;
-    FHeight = cover.Bottom - cover.Top;
-  }
-
-  // Takes in views that came, went or changed size.
-  void Update() {
-    // A layer surface the compositor closed is let go (its output is going).
-    for (auto it = FViews.begin(); it != FViews.end();) {
-      if (FKind == TViewKind::Layer && it->second->Closed()) {
-        it = FViews.erase(it);
-        FLayoutChanged = true;
-      } else {
-        ++it;
-      }
-    }
-    std::vector<TOutputView*> fresh;
-    for (TOutputView* view : AllViews()) {
-      if (view->TakeResized()) {
-        fresh.push_back(view);
-        FLayoutChanged = true;
-      }
-    }
-    if (!FLayoutChanged) {
-      return;
-    }
-    FLayoutChanged = false;
-    const std::int32_t width = FWidth;
-    const std::int32_t height = FHeight;
-    Relayout();
-    if (width != FWidth || height != FHeight) {
-      FScreen->Resized(FWidth, FHeight);
-      return;
-    }
-    // The same picture: a new view shows its part of it from now on.
-    for (TOutputView* view : fresh) {
-      FScreen->Exposed(FSurface.PlaceOf(*view));
-    }
-  }
-
-  std::vector<TOutputView*> AllViews() const {
-    std::vector<TOutputView*> views;
-    if (FWindow) {
-      views.push_back(FWindow.get());
-    }
-    for (const auto& [name, view] : FViews) {
-      views.push_back(view.get());
-    }
-    return views;
-  }
-
-  void Present() {
-    for (TOutputView* view : AllViews()) {
-      view->Present();
-    }
-  }
-
-  void PointerAt(wl_surface* surface, double x, double y) {
-    if (!FFullscreen) {
-      return;
-    }
-    for (const auto& [name, view] : FViews) {
-      if (view->Surface() == surface) {
-        // In the layout's coordinates: a move across two outputs' border
-        // counts as the distance it really is.
-        const auto layoutX = static_cast<std::int32_t>(std::floor(view->LayoutLeft() + x));
-        const auto layoutY = static_cast<std::int32_t>(std::floor(view->LayoutTop() + y));
-        FEnded = FEnded || FPointer.MovedAway(layoutX, layoutY);
-        return;
-      }
-    }
-  }
-
-  TGlobals& FGlobals;
-  bool FFullscreen;
-  TViewKind FKind = TViewKind::Layer;
-  TSeat FSeat;
-  std::map<std::uint32_t, std::unique_ptr<TOutputView>> FViews;
-  std::unique_ptr<TOutputView> FWindow;
-  TLayoutSurface FSurface;
-  std::unique_ptr<saver::TSaverScreen> FScreen;
-  std::int32_t FWidth = 0;
-  std::int32_t FHeight = 0;
-  bool FLayoutChanged = false;
-  saver::TMouseStart FPointer;
-  bool FEnded = false;
-};
-
-}  // namespace
 
 bool WantsWayland(const saver::TOptions& options) {
   const char* display = std::getenv("WAYLAND_DISPLAY");
@@ -251,7 +36,7 @@ std::optional<int> RunSaver(const saver::TOptions& options) {
       return 0;
     }
   }
-  TWaylandSaver saver(*globals, options);
+  TSaverSession saver(*globals, options);
   return saver.Run();
 }
 
