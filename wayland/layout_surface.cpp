@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "saver/banner.h"
+#include "saver/covering_rect.h"
 #include "saver/frame_rate.h"
 #include "saver/rain_pace.h"
 
@@ -27,16 +28,37 @@ TLayoutSurface::TLayoutSurface()
   SetFontHeight(FirstRainHeight);
 }
 
-void TLayoutSurface::SetViews(std::vector<TOutputView*> views, std::int32_t originX,
-                              std::int32_t originY) {
+rain::TRect TLayoutSurface::SetViews(std::vector<TOutputView*> views) {
   FViews = std::move(views);
-  FOriginX = originX;
-  FOriginY = originY;
+  // The layout stretched by the largest scale among the outputs: each
+  // output's picture, at its own scale, then fits in its place and no two
+  // overlap (a lower scale leaves part of its place unseen).
+  FStretch = 1;
+  for (const TOutputView* view : FViews) {
+    if (const TOutput* output = view->Output()) {
+      const std::int32_t width = output->Logical.Right - output->Logical.Left;
+      const std::int32_t height = output->Logical.Bottom - output->Logical.Top;
+      if (width > 0 && height > 0) {
+        FStretch = std::max({FStretch, (view->Width() + width - 1) / width,
+                             (view->Height() + height - 1) / height});
+      }
+    }
+  }
+  FOriginX = 0;
+  FOriginY = 0;
+  std::vector<rain::TRect> places;
+  for (const TOutputView* view : FViews) {
+    places.push_back(PlaceOf(*view));
+  }
+  const rain::TRect cover = saver::CoveringRect(places);
+  FOriginX = cover.Left;
+  FOriginY = cover.Top;
+  return {0, 0, cover.Right - cover.Left, cover.Bottom - cover.Top};
 }
 
 rain::TRect TLayoutSurface::PlaceOf(const TOutputView& view) const {
-  const std::int32_t left = view.LayoutLeft() - FOriginX;
-  const std::int32_t top = view.LayoutTop() - FOriginY;
+  const std::int32_t left = view.LayoutLeft() * FStretch - FOriginX;
+  const std::int32_t top = view.LayoutTop() * FStretch - FOriginY;
   return {left, top, left + view.Width(), top + view.Height()};
 }
 
@@ -121,9 +143,33 @@ void TLayoutSurface::DrawBanner(std::int32_t width) {
   Fill(strip, rain::clBlack, Everywhere);
   const std::string caption = saver::BannerCaption();
   // Centred as the whole line (ascent plus descent), taller than the strip.
-  const std::int32_t x = (width - FBannerFont->Advance(caption)) / 2;
+  const std::int32_t x = MiddleOf(width) - FBannerFont->Advance(caption) / 2;
   const std::int32_t top = (saver::BannerHeight - FBannerFont->Height()) / 2;
   Text(*FBannerFont, caption, x, top, rain::clLime, strip);
+}
+
+std::int32_t TLayoutSurface::MiddleOf(std::int32_t width) const {
+  // The middle of the layout as the outputs lie in it (logical pixels),
+  // found in the picture on the output it falls on, at that output's scale.
+  std::vector<rain::TRect> outputs;
+  for (const TOutputView* view : FViews) {
+    if (view->Output() != nullptr) {
+      outputs.push_back(view->Output()->Logical);
+    }
+  }
+  const rain::TRect layout = saver::CoveringRect(outputs);
+  const std::int32_t middle = layout.Left + (layout.Right - layout.Left) / 2;
+  for (const TOutputView* view : FViews) {
+    const TOutput* output = view->Output();
+    if (output != nullptr && output->Logical.Left <= middle && middle < output->Logical.Right) {
+      const std::int64_t logicalWidth = output->Logical.Right - output->Logical.Left;
+      return PlaceOf(*view).Left +
+             static_cast<std::int32_t>((middle - output->Logical.Left) *
+                                       std::int64_t{view->Width()} / logicalWidth);
+    }
+  }
+  // The plain window, or a middle between outputs: the picture's.
+  return width / 2;
 }
 
 void TLayoutSurface::DrawFrameRate(const std::array<std::string, 2>& lines, std::int32_t height) {

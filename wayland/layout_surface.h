@@ -12,15 +12,17 @@ namespace wayland {
 
 // The saver's one picture over every view: each draw, in the picture's
 // coordinates, lands in every view it overlaps. A view stands in the
-// picture at its output's place in the layout, its picture's device pixels
-// one to one, so the rain's cells are 12 x 16 device pixels on every output
-// whatever its scale.
+// picture at its output's place in the layout stretched by the largest
+// output scale, its picture's device pixels one to one, so the rain's cells
+// are 12 x 16 device pixels on every output whatever its scale. The banner stands centred on the
+// layout.
 class TLayoutSurface final : public saver::ISaverSurface, private rain::IDrawSurface {
  public:
   TLayoutSurface();
 
-  // The views to draw in; `origin` is the layout point at the picture's top left.
-  void SetViews(std::vector<TOutputView*> views, std::int32_t originX, std::int32_t originY);
+  // The views to draw in, laid out in the picture; returns the picture's
+  // rectangle, origin top left.
+  rain::TRect SetViews(std::vector<TOutputView*> views);
   // Where a view lies in the picture.
   rain::TRect PlaceOf(const TOutputView& view) const;
 
@@ -37,6 +39,9 @@ class TLayoutSurface final : public saver::ISaverSurface, private rain::IDrawSur
   void FillRect(const rain::TRect& rect) override;
   void TextOut(std::int32_t x, std::int32_t y, char glyph) override;
 
+  // Where the banner's middle falls in a picture `width` wide: under the
+  // middle of the layout.
+  std::int32_t MiddleOf(std::int32_t width) const;
   // Fills `rect` (picture coordinates) in every view, within `clip`.
   void Fill(const rain::TRect& rect, rain::TColor color, const rain::TRect& clip);
   // A line of text, its top left at (x, top), over what is there.
@@ -46,6 +51,7 @@ class TLayoutSurface final : public saver::ISaverSurface, private rain::IDrawSur
   std::vector<TOutputView*> FViews;
   std::int32_t FOriginX = 0;
   std::int32_t FOriginY = 0;
+  std::int32_t FStretch = 1;
   std::unique_ptr<raster::TCoverageFont> FRainFont;
   std::int32_t FRainFontHeight = 0;
   std::unique_ptr<raster::TToneAtlas> FAtlas;

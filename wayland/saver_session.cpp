@@ -97,16 +97,9 @@ bool TSaverSession::AnyFullscreenClosed() const {
 }
 
 void TSaverSession::Relayout() {
-  std::vector<rain::TRect> places;
-  const std::vector<TOutputView*> views = Views();
-  for (const TOutputView* view : views) {
-    places.push_back({view->LayoutLeft(), view->LayoutTop(), view->LayoutLeft() + view->Width(),
-                      view->LayoutTop() + view->Height()});
-  }
-  const rain::TRect cover = saver::CoveringRect(places);
-  FSurface.SetViews(views, cover.Left, cover.Top);
-  FWidth = cover.Right - cover.Left;
-  FHeight = cover.Bottom - cover.Top;
+  const rain::TRect picture = FSurface.SetViews(Views());
+  FWidth = picture.Right;
+  FHeight = picture.Bottom;
 }
 
 void TSaverSession::Update() {

@@ -41,8 +41,7 @@ class TSaverSession {
 
   bool AnyFullscreenClosed() const;
 
-  // The picture over every view: the layout's rectangles of every output
-  // with its device size, and the origin.
+  // The picture over every view, as the layout surface lays them out.
   void Relayout();
 
   // Takes in views that came, went or changed size.

@@ -73,6 +73,22 @@ std::array<long, 12> LitByCellColumn(const TPicture& shot) {
   return lit;
 }
 
+// Where the banner's lime stands across an output's top strip: the middle
+// between its first and last column, or -1 when there is none.
+double LimeMiddle(const TPicture& shot) {
+  int first = shot.Width();
+  int last = -1;
+  for (int y = 0; y < 30; ++y) {
+    for (int x = 0; x < shot.Width(); ++x) {
+      if (IsLime(shot.At(x, y))) {
+        first = std::min(first, x);
+        last = std::max(last, x);
+      }
+    }
+  }
+  return last < 0 ? -1 : (first + last) / 2.0;
+}
+
 TEST(SwaySaverTest, CoversEveryOutputInCellsOfTwelveDevicePixelsWithTheBannerFirst) {
   TTwoOutputs rig;
   const auto vimb = rig.Start();
@@ -104,20 +120,28 @@ TEST(SwaySaverTest, CoversEveryOutputInCellsOfTwelveDevicePixelsWithTheBannerFir
     }
     EXPECT_GT(changed, 1000) << output;
   }
-  // The banner stands centred on the whole picture (3200 device pixels), so
-  // at 1600, on the left output; the right output shows its black strip.
+  // The banner stands centred on the layout (2560 wide: 1920 and 640), so
+  // at 1280 on the left output; the right output shows its black strip.
   const TPicture left = rig.Sway.Shot("HEADLESS-1");
-  long lime = 0;
-  for (int y = 0; y < 30; ++y) {
-    for (int x = 1400; x < 1800; ++x) {
-      lime += IsLime(left.At(x, y)) ? 1 : 0;
-    }
-  }
-  EXPECT_GT(lime, 200);
+  EXPECT_GT(left.Count([](TRgb p) { return IsLime(p); }), 200);
+  EXPECT_NEAR(LimeMiddle(left), 1280, 4);
   const TPicture right = rig.Sway.Shot("HEADLESS-2");
   EXPECT_EQ(right.Count([](TRgb p) { return IsLime(p); }), 0);
   std::this_thread::sleep_until(started + 4500ms);
   EXPECT_EQ(rig.Sway.Shot("HEADLESS-1").Count([](TRgb p) { return IsLime(p); }), 0);
+  EXPECT_TRUE(vimb->Running());
+}
+
+TEST(SwaySaverTest, TheBannerStandsUnderTheLayoutsMiddleOnAScaledOutputToo) {
+  TSway sway({.Outputs = 2, .XWayland = false});
+  // 1280 x 720 in the layout at scale 2, then 640 x 480: the layout's
+  // middle, x 960, falls on the scaled output, at its device pixel 1920.
+  sway.Msg("output HEADLESS-1 resolution 2560x1440 position 0 0 scale 2");
+  sway.Msg("output HEADLESS-2 resolution 640x480 position 1280 0");
+  const auto vimb = sway.Start({sway.UserCopy(VIMB_PROGRAM), "--fullscreen"});
+  std::this_thread::sleep_for(1500ms);
+  EXPECT_NEAR(LimeMiddle(sway.Shot("HEADLESS-1")), 1920, 4);
+  EXPECT_EQ(LimeMiddle(sway.Shot("HEADLESS-2")), -1);
   EXPECT_TRUE(vimb->Running());
 }
 
