@@ -33,7 +33,9 @@ void TEventLoop::Run(IWindowEvents& events) {
     const TClock::time_point now = TClock::now();
     TFullscreenWindow* fullscreen = FWindow.Fullscreen();
     if (fullscreen != nullptr && now >= fullscreen->Deadline()) {
-      fullscreen->TimeReached(now);
+      if (fullscreen->TimeReached(now)) {
+        events.CloseRequested();
+      }
       continue;
     }
     if (now >= events.Deadline()) {

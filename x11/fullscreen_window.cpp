@@ -12,8 +12,9 @@ namespace x11 {
 
 namespace {
 
-constexpr long InputMask = KeyPressMask | ButtonPressMask | PointerMotionMask | EnterWindowMask |
-                           FocusChangeMask | VisibilityChangeMask;
+constexpr long InputMask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
+                           PointerMotionMask | EnterWindowMask | FocusChangeMask |
+                           VisibilityChangeMask;
 // EWMH: a message's source, 1 for a normal application; adding a state.
 constexpr long FromApplication = 1;
 constexpr long AddState = 1;
@@ -24,6 +25,11 @@ constexpr std::chrono::milliseconds LetGoDelay{300};
 // Raising and taking the focus again no more often than this: another
 // program doing the same must not make it a busy loop.
 constexpr std::chrono::milliseconds RepairInterval{100};
+// How long pointer positions count for nothing after the window was moved or
+// resized.
+constexpr std::chrono::milliseconds PointerSettleTime{250};
+// How long the saver waits for the key or button that ends it to be let go.
+constexpr std::chrono::milliseconds ReleaseWait{500};
 
 Atom AtomNamed(Display* display, const char* name) {
   return XInternAtom(display, name, False);
@@ -117,6 +123,7 @@ TFullscreenWindow::TFullscreenWindow(Display* display, TErrorTrap& trap)
       FMonitors(ReadMonitors(display)),
       FRoot(WholeRoot(display)),
       FManaged(ManagerCanCover()),
+      FOnXWayland(OnXWayland(display)),
       FBlankCursor(BlankCursor(display)),
       FWindow(MakeWindow(display, FManaged ? saver::CoveringRect(FMonitors) : FRoot, FManaged,
                          FBlankCursor.Get())),
@@ -247,7 +254,7 @@ void TFullscreenWindow::LayoutChanged() {
   }
   FMonitors = std::move(monitors);
   FRoot = root;
-  FPointer.Restart();
+  FPointer.Restart();  // the server moves the pointer into the new layout
   if (FManaged && !ManagerCanCover()) {
     LeaveManager();
   } else if (FManaged) {
@@ -260,11 +267,36 @@ void TFullscreenWindow::LayoutChanged() {
   }
 }
 
+bool TFullscreenWindow::PointerMovedAway(int x, int y) {
+  if (TClock::now() < FPointerSettlesAt) {
+    // Not to be trusted: the first position after it settles is the start.
+    FPointer.Restart();
+    return false;
+  }
+  return FPointer.MovedAway(x, y);
+}
+
+bool TFullscreenWindow::AwaitRelease(const XEvent& press) {
+  // Ended once the key or the button is let go: its release, sent to
+  // whichever window had it after the saver, could act there (a click acts
+  // on the button's release).
+  if (!FEndBy) {
+    FEndBy = TClock::now() + ReleaseWait;
+    FEndingRelease = press.type == KeyPress ? KeyRelease : ButtonRelease;
+    FEndingCode = press.type == KeyPress ? press.xkey.keycode : press.xbutton.button;
+  }
+  return false;
+}
+
+void TFullscreenWindow::TakeFocus() {
+  FTrap.Quietly([&] { XSetInputFocus(FDisplay, Id(), RevertToParent, CurrentTime); });
+}
+
 void TFullscreenWindow::Shown(TClock::time_point now) {
   FViewable = true;
   // The focus first: a grab taken over another window's focus would
   // leave that window the focus once the grab ends.
-  FTrap.Quietly([&] { XSetInputFocus(FDisplay, Id(), RevertToParent, CurrentTime); });
+  TakeFocus();
   FGrab.WindowShown(now);
 }
 
@@ -279,13 +311,20 @@ bool TFullscreenWindow::EndsOn(XEvent event) {
   switch (event.type) {
     case KeyPress:
     case ButtonPress:  // the wheel's turns come as buttons 4 to 7
-      return true;
+      return AwaitRelease(event);
+    case KeyRelease:
+    case ButtonRelease:
+      return FEndBy && event.type == FEndingRelease &&
+             (event.type == KeyRelease ? event.xkey.keycode : event.xbutton.button) == FEndingCode;
     case MotionNotify:
-      return FPointer.MovedAway(event.xmotion.x_root, event.xmotion.y_root);
+      return PointerMovedAway(event.xmotion.x_root, event.xmotion.y_root);
     case EnterNotify:
-      // The first pointer event may be this one: where the pointer really
-      // is (under XWayland the server learns it only now).
-      return FPointer.MovedAway(event.xcrossing.x_root, event.xcrossing.y_root);
+      // Mapped under the pointer, the window hears where it stands, as a
+      // window on Windows hears its first WM_MOUSEMOVE. Not under XWayland:
+      // its server knows only where the pointer last was over one of its
+      // windows, and learns the real place from the compositor, as a
+      // motion, once the window has it.
+      return !FOnXWayland && PointerMovedAway(event.xcrossing.x_root, event.xcrossing.y_root);
     case Expose:
       if (!FViewable) {
         Shown(TClock::now());
@@ -314,12 +353,23 @@ bool TFullscreenWindow::EndsOn(XEvent event) {
         CoverByItself();
       }
       return false;
-    case ConfigureNotify:
+    case ConfigureNotify: {
       // Moved or resized by someone: seen to once it settles.
       if (!FCheckPlaceAt && !FCoverByItselfAt) {
         FCheckPlaceAt = TClock::now() + PlaceCheckDelay;
       }
+      const XConfigureEvent& e = event.xconfigure;
+      const rain::TRect geometry{e.x, e.y, e.x + e.width, e.y + e.height};
+      if (FOnXWayland && geometry != FGeometry) {
+        // XWayland reckons pointer positions from where it has the window,
+        // and for a moment after a manager moved it, from where it was:
+        // they jump without any movement. (A real X server knows where the
+        // pointer is.)
+        FPointerSettlesAt = TClock::now() + PointerSettleTime;
+      }
+      FGeometry = geometry;
       return false;
+    }
     case FocusOut:
       if (event.xfocus.detail == NotifyInferior) {
         return false;
@@ -336,7 +386,10 @@ bool TFullscreenWindow::EndsOn(XEvent event) {
   }
 }
 
-void TFullscreenWindow::TimeReached(TClock::time_point now) {
+bool TFullscreenWindow::TimeReached(TClock::time_point now) {
+  if (FEndBy && now >= *FEndBy) {
+    return true;
+  }
   FGrab.TimeReached(now);
   if (FCoverByItselfAt && now >= *FCoverByItselfAt) {
     CoverByItself();
@@ -351,15 +404,19 @@ void TFullscreenWindow::TimeReached(TClock::time_point now) {
       XRaiseWindow(FDisplay, Id());
     }
     if (FFocusWanted && FViewable) {
-      FTrap.Quietly([&] { XSetInputFocus(FDisplay, Id(), RevertToParent, CurrentTime); });
+      TakeFocus();
     }
     FRaiseWanted = false;
     FFocusWanted = false;
   }
+  return false;
 }
 
 TClock::time_point TFullscreenWindow::Deadline() const {
   TClock::time_point deadline = FGrab.Deadline();
+  if (FEndBy) {
+    deadline = std::min(deadline, *FEndBy);
+  }
   if (FCoverByItselfAt) {
     deadline = std::min(deadline, *FCoverByItselfAt);
   }

@@ -28,18 +28,24 @@ class TFullscreenWindow {
 
   Window Id() const { return FWindow.Get(); }
   // Takes any event of the display; true when it ends the saver: a key, a
-  // button or the wheel, or the pointer moved too far.
+  // button or the wheel let go, or the pointer moved too far.
   bool EndsOn(XEvent event);
 
   // What it does in its own time: grabs tried again, the window manager's
-  // placement checked, the window raised or given the focus again.
-  void TimeReached(TClock::time_point now);
+  // placement checked, the window raised or given the focus again. True
+  // when it ends the saver: a key or button pressed and held too long.
+  bool TimeReached(TClock::time_point now);
   // When it next wants TimeReached, or TClock::time_point::max().
   TClock::time_point Deadline() const;
 
  private:
   void LayoutChanged();
   void Shown(TClock::time_point now);
+  void TakeFocus();
+  // The saver's pointer rule, given a position on the root.
+  bool PointerMovedAway(int x, int y);
+  // A key or a button pressed: the saver ends on its release.
+  bool AwaitRelease(const XEvent& press);
   void AskFullScreen();
   void AskToSpanMonitors();
   void CheckPlace();
@@ -54,9 +60,15 @@ class TFullscreenWindow {
   int FRandrEventBase = -1;
   std::vector<rain::TRect> FMonitors;
   rain::TRect FRoot;
+  // The window's place and size as its last ConfigureNotify gave them, and
+  // until when after it changed pointer positions count for nothing.
+  rain::TRect FGeometry;
+  TClock::time_point FPointerSettlesAt;
   // Placed by a window manager; else override-redirect over the root.
   bool FManaged = false;
   bool FViewable = false;
+  // The X server is XWayland (its crossing events' positions may be stale).
+  bool FOnXWayland = false;
   saver::TMouseStart FPointer;
   TCursorHandle FBlankCursor;
   TWindowHandle FWindow;
@@ -71,6 +83,10 @@ class TFullscreenWindow {
   bool FRaiseWanted = false;
   bool FFocusWanted = false;
   TClock::time_point FLastRepair;
+  // A key or button pressed: the saver ends on its release, or by then.
+  std::optional<TClock::time_point> FEndBy;
+  int FEndingRelease = 0;
+  unsigned FEndingCode = 0;
 };
 
 }  // namespace x11

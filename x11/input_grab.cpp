@@ -15,9 +15,10 @@ bool TInputGrab::Take() {
                 GrabSuccess;
   }
   if (!FPointer) {
-    FPointer =
-        XGrabPointer(FDisplay, FWindow, True, ButtonPressMask | PointerMotionMask | EnterWindowMask,
-                     GrabModeAsync, GrabModeAsync, None, FCursor, CurrentTime) == GrabSuccess;
+    constexpr unsigned PointerEvents =
+        ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask;
+    FPointer = XGrabPointer(FDisplay, FWindow, True, PointerEvents, GrabModeAsync, GrabModeAsync,
+                            None, FCursor, CurrentTime) == GrabSuccess;
   }
   return FKeyboard && FPointer;
 }

@@ -2,6 +2,8 @@
 
 #include <X11/extensions/Xrandr.h>
 
+#include <string_view>
+
 namespace x11 {
 
 std::vector<rain::TRect> ReadMonitors(Display* display) {
@@ -25,6 +27,30 @@ std::vector<rain::TRect> ReadMonitors(Display* display) {
     monitors.push_back({0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen)});
   }
   return monitors;
+}
+
+bool OnXWayland(Display* display) {
+  int opcode = 0;
+  int eventBase = 0;
+  int errorBase = 0;
+  if (XQueryExtension(display, "XWAYLAND", &opcode, &eventBase, &errorBase)) {
+    return true;
+  }
+  if (!XRRQueryExtension(display, &eventBase, &errorBase)) {
+    return false;
+  }
+  bool xwayland = false;
+  XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, DefaultRootWindow(display));
+  for (int i = 0; resources != nullptr && i < resources->noutput && !xwayland; ++i) {
+    if (XRROutputInfo* output = XRRGetOutputInfo(display, resources, resources->outputs[i])) {
+      xwayland = std::string_view(output->name, output->nameLen).starts_with("XWAYLAND");
+      XRRFreeOutputInfo(output);
+    }
+  }
+  if (resources != nullptr) {
+    XRRFreeScreenResources(resources);
+  }
+  return xwayland;
 }
 
 int WatchMonitors(Display* display) {

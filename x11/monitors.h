@@ -13,6 +13,10 @@ namespace x11 {
 // whole screen as one monitor.
 std::vector<rain::TRect> ReadMonitors(Display* display);
 
+// Whether the server is XWayland: it names its outputs XWAYLAND0, XWAYLAND1...
+// (newer ones also have an XWAYLAND extension).
+bool OnXWayland(Display* display);
+
 // Asks for the RandR events that tell of a monitor change; returns the
 // number the server gives RandR's first event (its event base), or -1 when
 // the server has no RandR.

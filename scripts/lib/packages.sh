@@ -17,7 +17,7 @@ PROJECT_PACKAGES=(
   lintian libxml2-utils dpkg-dev fakeroot file libxres-dev man-db binutils
   git osslsigncode openssl faketime diffoscope-minimal locales
   libxrandr-dev libxfixes-dev openbox weston xwayland desktop-file-utils
-  libwayland-dev libwayland-bin wayland-protocols sway grim wtype passwd
+  libwayland-dev libwayland-bin wayland-protocols sway grim wtype swayidle passwd
   libfreetype-dev libxkbcommon-dev
 )
 

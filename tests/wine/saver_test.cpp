@@ -113,8 +113,12 @@ void ExpectRainInColumnsOnTheToneLine(const TScreenShot& shot) {
   EXPECT_GT(lit, 10000);
   EXPECT_EQ(outsideBox, 0);
   EXPECT_EQ(offLine, 0);
-  // Every column has its drops.
-  EXPECT_EQ(std::count(litColumns.begin(), litColumns.end(), 0), 0);
+  // Every column has its drops. A drop of brightness 0 paints black on
+  // black, and both drops of a column can be so: about one column in 8,000
+  // is dark after 1.5 s at 1080 rows (simulated), so a run has a dark column
+  // one time in fifty. Five dark columns at once come less often than once
+  // in 10^10 runs; columns left without drops show as soon as five are.
+  EXPECT_LT(std::count(litColumns.begin(), litColumns.end(), 0), 5);
 }
 
 TEST_F(SaverTest, RainFallsInTwelvePixelColumnsOnTheToneLine) {

@@ -257,7 +257,12 @@ TEST(XWaylandTest, RainOverTheWholeOutputBannerCentred) {
   EXPECT_NEAR(BannerMiddle(shot), Width / 2.0, 4.0);
   // The pointer reaches it through XWayland too. (Keys go where the
   // compositor puts the keyboard focus; a headless weston has no keyboard.)
-  RunOn(TXServer(weston.XDisplay()), "xdotool mousemove_relative 20 20");
+  // XWayland learns where the pointer is only from the compositor, which
+  // has no pointer here: the first move gives the first position.
+  const TXServer xwayland(weston.XDisplay());
+  RunOn(xwayland, "xdotool mousemove_relative 1 1");
+  ASSERT_FALSE(vimb.WaitEnd(300ms)) << "ended on the first move";
+  RunOn(xwayland, "xdotool mousemove_relative 20 20");
   const auto end = vimb.WaitEnd(1000ms);
   ASSERT_TRUE(end) << "still running after the pointer moved";
   EXPECT_EQ(end->Code, 0);

@@ -108,26 +108,73 @@ TEST_F(PictureTest, RainLitOnlyAtTheStartOfEachCellOnTheToneLine) {
   EXPECT_GT(lit, 1000);
 }
 
-TEST_F(PictureTest, EveryColumnRainsAndTheStripJoinsTheRainAfterFourSeconds) {
-  TProgram vimb({"--root"}, {Display(X)});
-  std::this_thread::sleep_for(6000ms);
-  const TShot shot = Screen(X);
-  EXPECT_FALSE(AnyLime(shot, 0, shot.Height()));
-  for (int column = 0; column < shot.Width() / CellW; ++column) {
-    int lit = 0;
-    for (int y = 0; y < shot.Height(); ++y) {
-      for (int x = column * CellW; x < column * CellW + CellW; ++x) {
-        lit += IsLit(shot.At(x, y));
+// Watches the rain's columns in shots of a window: which have shown a lit
+// pixel of the rain's tones in any shot so far (the window's own white,
+// before the program paints it, is no rain).
+class TColumnWatch {
+ public:
+  explicit TColumnWatch(int width) : FRained(width / CellW) {}
+
+  void Look(const TShot& shot) {
+    for (int column = 0; column < static_cast<int>(FRained.size()); ++column) {
+      for (int y = 0; y < shot.Height() && !FRained[column]; ++y) {
+        for (int x = column * CellW; x < column * CellW + CellW && !FRained[column]; ++x) {
+          FRained[column] = IsLit(shot.At(x, y)) && IsRainTone(shot.At(x, y));
+        }
       }
     }
-    EXPECT_GT(lit, 0) << "column " << column;
   }
-  int litInStrip = 0;
-  for (int y = 0; y < BannerH; ++y) {
-    for (int x = 0; x < shot.Width(); ++x) {
-      litInStrip += IsRainTone(shot.At(x, y)) && IsLit(shot.At(x, y));
+  void ExpectEveryColumnRained() const {
+    for (std::size_t column = 0; column < FRained.size(); ++column) {
+      EXPECT_TRUE(FRained[column]) << "column " << column << " never rained";
     }
   }
+
+ private:
+  std::vector<bool> FRained;
+};
+
+// A window six rows high, for the rain's columns to be watched: a drop
+// whose brightness is 0 paints black on black, and both drops of a column
+// can be so, which on a tall screen keeps the column dark for seconds
+// (about one column in ten thousand, so one run in twenty at 960 x 600).
+// Six rows high, every drop falls the whole height within 24 ticks (1.2 s)
+// and starts again with a new brightness: watched for 6 s, each drop has at
+// least four falls, and a column stays dark in every shot only if both its
+// drops are dark in all of them. Simulated (the engine, every tick's
+// picture), one column in 17,000 stays dark over 10 ticks, one in 900,000
+// over 20, none in 16 million over 25: each further 10 ticks divide the
+// odds by 40 or more, so over the 120 ticks watched a run of 80 columns
+// fails less often than once in 10^18.
+constexpr int WatchedRows = 6;
+constexpr auto WatchedFor = 6000ms;
+
+TEST_F(PictureTest, EveryColumnRainsAndTheStripJoinsTheRainAfterFourSeconds) {
+  const int height = WatchedRows * CellH;
+  const Window window = MakeWindow(X, 0, 0, X.Width(), height);
+  TProgram vimb({"--window-id", std::to_string(window)}, {Display(X)});
+  TColumnWatch columns(X.Width());
+  bool limeLate = false;
+  int litInStrip = 0;
+  const auto start = TClock::now();
+  for (auto elapsed = 0ms; elapsed < WatchedFor + 500ms;
+       elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(TClock::now() - start)) {
+    const TShot shot(X.Dpy(), window, 0, 0, X.Width(), height);
+    columns.Look(shot);
+    // Well past the strip's last step (4 s after the program's start).
+    if (elapsed > WatchedFor) {
+      limeLate = limeLate || AnyLime(shot, 0, height);
+      for (int y = 0; y < BannerH; ++y) {
+        for (int x = 0; x < shot.Width(); ++x) {
+          litInStrip += IsRainTone(shot.At(x, y)) && IsLit(shot.At(x, y));
+        }
+      }
+    }
+    std::this_thread::sleep_for(10ms);
+  }
+  ASSERT_TRUE(vimb.Running()) << vimb.Stderr();
+  columns.ExpectEveryColumnRained();
+  EXPECT_FALSE(limeLate);
   EXPECT_GT(litInStrip, 0);
 }
 
@@ -434,25 +481,25 @@ INSTANTIATE_TEST_SUITE_P(Namings, TargetTest,
                                                        TNaming::VariableWithRoot}),
                          [](const auto& info) { return info.param.Name; });
 
+// Grown from three rows to six (a window six rows high, for the odds given
+// above), the rain covers the new width: every column rains.
 TEST(ResizeTest, ANewSizeRainsAllOver) {
   TXServer x(640, 480);
-  const Window window = MakeWindow(x, 0, 0, 240, 160);
+  const int height = WatchedRows * CellH;
+  const Window window = MakeWindow(x, 0, 0, 240, 3 * CellH);
   TProgram vimb({"--window-id", std::to_string(window)}, {Display(x)});
   std::this_thread::sleep_for(1000ms);
-  XResizeWindow(x.Dpy(), window, 600, 400);
+  XResizeWindow(x.Dpy(), window, 600, height);
   XSync(x.Dpy(), False);
-  std::this_thread::sleep_for(4000ms);
-  const TShot shot = Screen(x);
-  ExpectDrawnOnlyIn(shot, 0, 0, 600, 400);
-  for (int column = 0; column < 600 / CellW; ++column) {
-    int lit = 0;
-    for (int y = 0; y < 400; ++y) {
-      for (int i = column * CellW; i < column * CellW + CellW; ++i) {
-        lit += IsLit(shot.At(i, y));
-      }
-    }
-    EXPECT_GT(lit, 0) << "column " << column;
+  TColumnWatch columns(600);
+  const auto start = TClock::now();
+  while (TClock::now() - start < WatchedFor) {
+    columns.Look(TShot(x.Dpy(), window, 0, 0, 600, height));
+    std::this_thread::sleep_for(10ms);
   }
+  ASSERT_TRUE(vimb.Running()) << vimb.Stderr();
+  ExpectDrawnOnlyIn(Screen(x), 0, 0, 600, height);
+  columns.ExpectEveryColumnRained();
 }
 
 // A part of the window covered by another one and uncovered again comes back

@@ -1,0 +1,170 @@
+// `vimb --fullscreen` through XWayland on a real compositor (headless sway,
+// one output and two): it covers every output and is never tiled, a key
+// ends it with status 0, and it never ends by itself wherever the pointer
+// stands when it starts.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "sway_rig.h"
+
+namespace swaytest {
+namespace {
+
+using namespace std::chrono_literals;
+
+// What the saver paints: black, the rain's greens (red 150/255 and blue
+// 100/255 of green, give or take antialiasing) and the banner's lime.
+// sway's background, title bars and borders are none of these.
+bool SaversColour(TRgb p) {
+  const int red = p.G * 150 / 255;
+  const int blue = p.G * 100 / 255;
+  const bool rain = std::abs(p.R - red) <= 2 && std::abs(p.B - blue) <= 2;
+  return rain || (p.R == 0 && p.B == 0);
+}
+
+bool Lit(TRgb p) {
+  return p.G > 0;
+}
+
+struct TLayout {
+  const char* Name;
+  int Outputs;
+};
+
+constexpr TLayout Layouts[] = {{"OneOutput", 1}, {"TwoOutputs", 2}};
+
+class XWaylandSaverTest : public ::testing::TestWithParam<TLayout> {
+ protected:
+  XWaylandSaverTest() : Sway({.Outputs = GetParam().Outputs}), Vimb(Sway.UserCopy(VIMB_PROGRAM)) {}
+
+  // --x11: on a Wayland compositor vimb would otherwise draw natively.
+  std::unique_ptr<TUserProcess> StartSaver() const {
+    return Sway.Start({Vimb, "--x11", "--fullscreen"});
+  }
+
+  // A key through the virtual keyboard; a second one if the first came
+  // before the window had the keyboard.
+  std::optional<TEnd> TypeAndAwaitEnd(TUserProcess& vimb) const {
+    Sway.Type({"a"});
+    if (auto end = vimb.WaitEnd(1500ms)) {
+      return end;
+    }
+    Sway.Type({"b"});
+    return vimb.WaitEnd(1500ms);
+  }
+
+  TSway Sway;
+  std::string Vimb;
+};
+
+TEST_P(XWaylandSaverTest, CoversEveryOutputNeverTiledAndAKeyEndsIt) {
+  const auto vimb = StartSaver();
+  const std::vector<TOutput> outputs = Sway.Outputs();
+  ASSERT_EQ(outputs.size(), static_cast<std::size_t>(GetParam().Outputs));
+  // Until every output shows only the saver (a window manager that tiles
+  // it first has a second to make it full screen, then the saver covers
+  // the screen by itself), at most 6 s.
+  std::vector<TPicture> shots;
+  const auto deadline = std::chrono::steady_clock::now() + 6s;
+  bool covered = false;
+  while (!covered && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(500ms);
+    shots.clear();
+    covered = true;
+    for (const TOutput& output : outputs) {
+      shots.push_back(Sway.Shot(output.Name));
+      covered = covered && shots.back().Count([](TRgb p) { return !SaversColour(p); }) == 0;
+    }
+  }
+  ASSERT_TRUE(vimb->Running()) << vimb->Stderr();
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    const TPicture& shot = shots[i];
+    EXPECT_EQ(shot.Count([](TRgb p) { return !SaversColour(p); }), 0)
+        << outputs[i].Name << ": pixels the saver does not paint (the background "
+        << shot.Count([](TRgb p) { return p == Background; }) << ")";
+  }
+  // Rain, not a black window: a second later, about a tenth of the cells lit.
+  std::this_thread::sleep_for(1000ms);
+  for (const TOutput& output : outputs) {
+    EXPECT_GT(Sway.Shot(output.Name).Count(Lit), 20000) << output.Name;
+  }
+  const auto end = TypeAndAwaitEnd(*vimb);
+  ASSERT_TRUE(end) << "still running after two keys";
+  EXPECT_TRUE(end->Exited);
+  EXPECT_EQ(end->Code, 0);
+  EXPECT_EQ(vimb->Stderr(), "");
+}
+
+// XWayland learns where the pointer is only when the compositor hands it
+// to one of its windows: the first position the saver sees must be that
+// one, not where the pointer last stood over an X window (the last run's).
+TEST_P(XWaylandSaverTest, NeverEndsByItselfWhereverThePointerStands) {
+  TVirtualPointer pointer(Sway);
+  const TOutput layout = Sway.Layout();
+  const int places[][2] = {{40, 40},
+                           {layout.Width - 40, layout.Height - 40},
+                           {layout.Width / 2, layout.Height / 2},
+                           {layout.Width - 40, 40},
+                           {40, layout.Height - 40},
+                           {layout.Width / 3, layout.Height / 4}};
+  for (const auto& place : places) {
+    SCOPED_TRACE("pointer at " + std::to_string(place[0]) + "," + std::to_string(place[1]));
+    pointer.MoveTo(place[0], place[1]);
+    const auto vimb = StartSaver();
+    std::this_thread::sleep_for(1500ms);
+    ASSERT_TRUE(vimb->Running()) << "ended by itself: " << vimb->Stderr();
+    // It does see the pointer. Where the compositor has not yet handed it
+    // to the window, the first move is the first position it sees; from
+    // there, 11 pixels end it.
+    pointer.MoveBy(0, 1);
+    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(vimb->Running()) << "ended on a 1-pixel move" << vimb->Stderr();
+    pointer.MoveBy(0, 11);
+    const auto end = vimb->WaitEnd(1500ms);
+    ASSERT_TRUE(end) << "still running after an 11-pixel move";
+    EXPECT_EQ(end->Code, 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, XWaylandSaverTest, ::testing::ValuesIn(Layouts),
+                         [](const auto& info) { return info.param.Name; });
+
+// The idle command the README gives for sway: swayidle starts the saver
+// and, not waiting for it to end (no -w), still fires its later timeouts
+// (a locker, the screen's power) while the saver shows.
+TEST(IdleToolTest, TheDocumentedSwayidleCommandLetsLaterTimeoutsFire) {
+  TSway sway;
+  const std::string vimb = sway.UserCopy(VIMB_PROGRAM);
+  const std::string saverPid = sway.RuntimeDir() + "/saver-pid";
+  const std::string later = sway.RuntimeDir() + "/later-timeout";
+  // The saver's command as the README gives it, telling its process id.
+  const auto idle = sway.Start({"swayidle", "timeout", "1",
+                                "echo $$ > " + saverPid + "; exec " + vimb + " --fullscreen",
+                                "timeout", "3", "touch " + later});
+  const auto deadline = std::chrono::steady_clock::now() + 8s;
+  while (!std::filesystem::exists(later) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_TRUE(std::filesystem::exists(later)) << "the later timeout never fired";
+  std::ifstream pidFile(saverPid);
+  std::string pid;
+  ASSERT_TRUE(pidFile >> pid) << "the saver never started";
+  // Still showing: its process runs (and is no zombie).
+  std::ifstream stat("/proc/" + pid + "/stat");
+  std::string field;
+  std::string name;
+  std::string state;
+  ASSERT_TRUE(stat >> field >> name >> state) << "the saver has ended";
+  EXPECT_EQ(name, "(vimb)");
+  EXPECT_NE(state, "Z") << "the saver has ended";
+}
+
+}  // namespace
+}  // namespace swaytest
