@@ -22,6 +22,20 @@ constexpr const char* Title = "Tazel's Morvix";
 TOutputView::TOutputView(TGlobals& globals, TOutput* output, TViewKind kind)
     : FGlobals(globals), FOutput(output), FKind(kind) {
   FSurface.reset(wl_compositor_create_surface(globals.Compositor()));
+  if (kind == TViewKind::Window) {
+    // The outputs it shows on, for their scale.
+    static const wl_surface_listener listener{[](void* data, wl_surface*, wl_output* output) {
+                                                auto& self = *static_cast<TOutputView*>(data);
+                                                self.FEntered.push_back(output);
+                                                self.Rescale();
+                                              },
+                                              [](void* data, wl_surface*, wl_output* output) {
+                                                auto& self = *static_cast<TOutputView*>(data);
+                                                std::erase(self.FEntered, output);
+                                                self.Rescale();
+                                              }};
+    wl_surface_add_listener(FSurface.get(), &listener, this);
+  }
   if (kind == TViewKind::Layer) {
     FLayer.reset(zwlr_layer_shell_v1_get_layer_surface(globals.LayerShell(), FSurface.get(),
                                                        output->Output.get(),
@@ -96,8 +110,17 @@ TOutputView::~TOutputView() {
 }
 
 std::int32_t TOutputView::Scale() const {
-  // The plain window's place among the outputs is not known: drawn 1:1.
-  return FOutput != nullptr ? FOutput->Scale : 1;
+  if (FOutput != nullptr) {
+    return FOutput->Scale;
+  }
+  // The plain window: the largest scale of the outputs it shows on.
+  std::int32_t scale = 1;
+  for (const auto& output : FGlobals.Outputs()) {
+    if (std::find(FEntered.begin(), FEntered.end(), output->Output.get()) != FEntered.end()) {
+      scale = std::max(scale, output->Scale);
+    }
+  }
+  return scale;
 }
 
 std::int32_t TOutputView::LayoutLeft() const {

@@ -88,6 +88,8 @@ class TOutputView {
   // The compositor's preferred scale in 120ths, where it tells one.
   std::int32_t FScale120 = 0;
   std::int32_t FBufferScale = 1;
+  // The plain window's outputs, as the compositor says it entered them.
+  std::vector<wl_output*> FEntered;
   bool FClosed = false;
   bool FResized = false;
   bool FFirstFrame = true;

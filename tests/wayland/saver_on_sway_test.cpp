@@ -419,6 +419,20 @@ INSTANTIATE_TEST_SUITE_P(Ends, SwayWindowTest,
                                            TWindowEndCase{"Close", {}}),
                          [](const auto& info) { return info.param.Name; });
 
+TEST(SwayWindowScaleTest, ThePlainWindowDrawsAtTheScaleOfItsOutput) {
+  TSway sway({.Outputs = 1, .XWayland = false});
+  sway.Msg("output HEADLESS-1 resolution 2560x1440 scale 2");
+  const auto vimb = sway.Start({sway.UserCopy(VIMB_PROGRAM)}, {"WAYLAND_DEBUG=1"});
+  std::this_thread::sleep_for(1500ms);
+  ASSERT_TRUE(vimb->Running());
+  // Once the compositor has said which output it is on, its pictures are
+  // made at twice the window's logical size and sent at scale 2.
+  const std::string log = vimb->Stderr();
+  const std::size_t last = log.rfind(".set_buffer_scale(");
+  ASSERT_NE(last, std::string::npos);
+  EXPECT_EQ(log.substr(last, 21), ".set_buffer_scale(2)\n") << log.substr(last, 40);
+}
+
 TEST(SwayFailureTest, ALostCompositorIsOneLineAndStatusOne) {
   TNestedSway rig;
   ASSERT_TRUE(rig.Vimb->Running()) << rig.Vimb->Stderr();
