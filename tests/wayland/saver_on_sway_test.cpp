@@ -44,12 +44,14 @@ struct TTwoOutputs {
   std::unique_ptr<swaytest::TUserProcess> Start(const std::vector<std::string>& environment = {}) {
     return Sway.Start({Program, "--fullscreen"}, environment);
   }
-  // Waits until no pixel of `output` shows the background.
+  // Waits until no pixel of `output` shows the background and the rain
+  // shows (the first frame is black; the rain comes with the ticks after it).
   TPicture Covered(const std::string& output) {
     const auto until = std::chrono::steady_clock::now() + 10s;
     for (;;) {
       TPicture shot = Sway.Shot(output);
-      if (shot.Count([](TRgb p) { return !PaintedBySaver(p); }) == 0 ||
+      if ((shot.Count([](TRgb p) { return !PaintedBySaver(p); }) == 0 &&
+           shot.Count(IsLit) > 1000) ||
           std::chrono::steady_clock::now() > until) {
         return shot;
       }

@@ -17,10 +17,11 @@ TEST(WestonSaverTest, CoversTheOutputThroughXdgShell) {
   std::vector<std::string> environment = weston.WaylandEnvironment();
   environment.push_back("DISPLAY");
   x11test::TProgram vimb({"--fullscreen"}, environment);
-  // Rain everywhere but the banner's strip, and nothing of weston's own.
+  // Nothing of weston's own, and rain: the first frame is black, the
+  // rain comes with the ticks after it.
   long foreign = -1;
   long lit = 0;
-  for (int attempt = 0; attempt < 30 && foreign != 0; ++attempt) {
+  for (int attempt = 0; attempt < 30 && (foreign != 0 || lit <= 1000); ++attempt) {
     std::this_thread::sleep_for(200ms);
     const x11test::TShot shot = weston.Screenshot();
     foreign = 0;

@@ -1,15 +1,15 @@
 // `vimb --fullscreen` among other programs on a private Xvfb: windows that
 // take the focus, raise themselves or appear while it shows, another
 // program holding the keyboard, window managers that do not make it full
-// screen, a monitor added under openbox, and a second saver started while
-// it shows. Whatever they do, the saver covers the screen and the first key
-// ends it with status 0, and no other window hears that key.
-// GoogleTest before Xlib, whose macros (None) would rename gtest's names.
+// screen, and a second saver started while it shows. Whatever they do, the saver covers the screen
+// and the first key ends it with status 0, and no other window hears that key. GoogleTest before
+// Xlib, whose macros (None) would rename gtest's names.
 #include <gtest/gtest.h>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -282,11 +282,11 @@ TEST(GrabTest, ThePointerStillEndsItWhenTheKeyboardStaysHeld) {
 
 // ------------------------------------------------------------ window managers
 
-// Window managers that do not do what the saver asks before mapping: one
-// that makes a window full screen only on the request sent once it is
-// mapped (EWMH's client message), one that leaves every window where it
+// Window managers that read only one of the saver's two requests for full
+// screen: the state it asks for before it is mapped, or EWMH's client
+// message sent once it is mapped; and one that leaves every window where it
 // tiles it.
-enum class TManagerKind { FullScreenOnMessage, TilesEverything };
+enum class TManagerKind { FullScreenFromProperty, FullScreenOnMessage, TilesEverything };
 
 class TStandInManager {
  public:
@@ -316,6 +316,23 @@ class TStandInManager {
  private:
   Atom Named(const char* name) { return XInternAtom(FDisplay, name, False); }
 
+  bool AsksFullScreen(Window window) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* value = nullptr;
+    bool asks = false;
+    if (XGetWindowProperty(FDisplay, window, Named("_NET_WM_STATE"), 0, 16, False, XA_ATOM, &type,
+                           &format, &count, &after, &value) == Success &&
+        value != nullptr) {
+      const auto* atoms = reinterpret_cast<const Atom*>(value);
+      asks = std::find(atoms, atoms + count, Named("_NET_WM_STATE_FULLSCREEN")) != atoms + count;
+      XFree(value);
+    }
+    return asks;
+  }
+
   void Run() {
     const Atom state = Named("_NET_WM_STATE");
     const Atom fullscreen = Named("_NET_WM_STATE_FULLSCREEN");
@@ -325,9 +342,16 @@ class TStandInManager {
         XEvent event;
         XNextEvent(FDisplay, &event);
         if (event.type == MapRequest) {
-          // Every window gets its tile.
-          XMoveResizeWindow(FDisplay, event.xmaprequest.window, 20, 20, 400, 300);
-          XMapWindow(FDisplay, event.xmaprequest.window);
+          // Every window gets its tile, or the whole screen when it asks
+          // for it before it is mapped and the manager reads that.
+          const Window window = event.xmaprequest.window;
+          if (FKind == TManagerKind::FullScreenFromProperty && AsksFullScreen(window)) {
+            XMoveResizeWindow(FDisplay, window, 0, 0, DisplayWidth(FDisplay, screen),
+                              DisplayHeight(FDisplay, screen));
+          } else {
+            XMoveResizeWindow(FDisplay, window, 20, 20, 400, 300);
+          }
+          XMapWindow(FDisplay, window);
         } else if (event.type == ClientMessage && event.xclient.message_type == state &&
                    static_cast<Atom>(event.xclient.data.l[1]) == fullscreen &&
                    FKind == TManagerKind::FullScreenOnMessage) {
@@ -356,6 +380,7 @@ struct TManagerCase {
 };
 
 constexpr TManagerCase Managers[] = {
+    {"FullScreenFromProperty", TManagerKind::FullScreenFromProperty, true},
     {"FullScreenOnMessage", TManagerKind::FullScreenOnMessage, true},
     {"TilesEverything", TManagerKind::TilesEverything, false},
 };
@@ -380,26 +405,6 @@ TEST_P(ManagerTest, CoversTheScreenWhateverTheManagerDoes) {
 
 INSTANTIATE_TEST_SUITE_P(StandIns, ManagerTest, ::testing::ValuesIn(Managers),
                          [](const auto& info) { return info.param.Name; });
-
-// ------------------------------------------------------------ monitors
-
-// openbox covers one monitor with a full-screen window, never two: when a
-// second comes, the saver covers the whole screen by itself.
-TEST(MonitorTest, ASecondMonitorUnderOpenboxIsCoveredToo) {
-  TRivalsDesktop desktop(true);
-  const TRunningSaver saver = StartFullscreen(desktop.X);
-  const TXServer& x = desktop.X;
-  ASSERT_TRUE(ShownFullScreen(x, saver.Id));
-  const std::string half = std::to_string(Width / 2) + "/1x" + std::to_string(Height) + "/1";
-  RunOn(x, "xrandr --setmonitor vimb-left " + half + "+0+0 screen");
-  RunOn(x, "xrandr --setmonitor vimb-right " + half + "+" + std::to_string(Width / 2) + "+0 none");
-  std::this_thread::sleep_for(2000ms);
-  ASSERT_TRUE(saver.Program->Running()) << saver.Program->Stderr();
-  EXPECT_EQ(PlaceOf(x, saver.Id), (TPlace{0, 0, Width, Height}));
-  const TShot shot(x.Dpy(), x.Root(), 0, 0, Width, Height);
-  EXPECT_EQ(Uncovered(shot), 0);
-  ExpectEndsOnlyOnSaverInput(*saver.Program, x, SaverInputs[0]);
-}
 
 // ------------------------------------------------------------ one saver
 

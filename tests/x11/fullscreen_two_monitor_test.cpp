@@ -27,6 +27,10 @@ using namespace std::chrono_literals;
 constexpr const char* PrimaryOnly =
     "xrandr --output DUMMY1 --off --output DUMMY0 --mode 1920x1080 --pos 0x0 --primary "
     "--fb 1920x1080";
+// Both again, as the display starts.
+constexpr const char* BothMonitors =
+    "xrandr --fb 3200x1080 --output DUMMY0 --mode 1920x1080 --pos 1280x0 --primary "
+    "--output DUMMY1 --mode 1280x1024 --pos 0x0";
 // On the primary, right of the left monitor.
 constexpr int PointerX = 1600;
 constexpr int PointerY = 540;
@@ -86,6 +90,9 @@ TEST_P(TwoMonitorTest, CoversANewLayoutWithoutEnding) {
   const TRunningSaver saver = StartFullscreen(rig.X);
   TProgram& vimb = *saver.Program;
   const Window window = saver.Id;
+  // Past the saver's own look at its place a second after the start: the
+  // change alone must make it cover the new layout.
+  std::this_thread::sleep_for(1200ms);
   RunOn(rig.X, PrimaryOnly);
   std::this_thread::sleep_for(1000ms);
   ASSERT_TRUE(vimb.Running()) << "ended on the change; " << vimb.Stderr();
@@ -101,6 +108,27 @@ TEST_P(TwoMonitorTest, CoversANewLayoutWithoutEnding) {
   const auto end = vimb.WaitEnd(1000ms);
   ASSERT_TRUE(end) << "still running 11 pixels from the first position after the change";
   EXPECT_EQ(end->Code, 0);
+}
+
+// openbox covers one monitor with a full-screen window, never two: when a
+// second comes, the saver leaves it and covers both by itself.
+TEST(MonitorAddedTest, ASecondMonitorUnderOpenboxIsCoveredToo) {
+  TTwoMonitorRig rig({"Openbox", true});
+  RunOn(rig.X, PrimaryOnly);
+  const TRunningSaver saver = StartFullscreen(rig.X);
+  ASSERT_TRUE(ShownFullScreen(rig.X, saver.Id));
+  // Past the saver's own look at its place a second after the start: the
+  // change alone must make it cover the new layout.
+  std::this_thread::sleep_for(1200ms);
+  RunOn(rig.X, BothMonitors);
+  std::this_thread::sleep_for(800ms);
+  ASSERT_TRUE(saver.Program->Running()) << saver.Program->Stderr();
+  EXPECT_EQ(PlaceOf(rig.X, saver.Id), (TPlace{0, 0, 3200, 1080}));
+  EXPECT_EQ(Uncovered(WholeScreen(rig.X)), 0);
+  XWindowAttributes attributes;
+  XGetWindowAttributes(rig.X.Dpy(), saver.Id, &attributes);
+  EXPECT_TRUE(attributes.override_redirect);
+  ExpectEndsOnlyOnSaverInput(*saver.Program, rig.X, SaverInputs[0]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, TwoMonitorTest, ::testing::ValuesIn(Desktops),
