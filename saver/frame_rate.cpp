@@ -35,6 +35,18 @@ std::array<std::string, 2> FrameRateLines(double framesPerSecond, double loadPer
   return {fps, load};
 }
 
+TFrameRatePlace FrameRatePlace(std::int32_t height, std::int32_t textWidth,
+                               std::int32_t lineHeight) {
+  constexpr std::int32_t Margin = 10;
+  constexpr std::int32_t Padding = 3;
+  constexpr std::int32_t Lines = 2;
+  const std::int32_t top = height - Margin - Lines * lineHeight;
+  return {{Margin - Padding, top - Padding, Margin + textWidth + Padding,
+           top + Lines * lineHeight + Padding},
+          Margin,
+          top};
+}
+
 TFrameRate::TCpuTime ProcessCpuTime() {
   const std::clock_t ticks = std::clock();
   if (ticks == static_cast<std::clock_t>(-1)) {

@@ -2,7 +2,10 @@
 
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <string>
+
+#include "rain/draw_surface.h"
 
 namespace saver {
 
@@ -36,6 +39,17 @@ class TFrameRate {
 
 // The reading's lines, top first: "FPS:  20.0" and "Load: 3.1%".
 std::array<std::string, 2> FrameRateLines(double framesPerSecond, double loadPercent);
+
+// Where the reading stands, as XScreenSaver's programs show theirs: its
+// lines 10 pixels from the picture's left and bottom edges, on a black box
+// 3 pixels wider all round that sets them apart from the rain.
+struct TFrameRatePlace {
+  rain::TRect Box;
+  std::int32_t Left = 0;      // of the text
+  std::int32_t FirstTop = 0;  // of the first line
+};
+TFrameRatePlace FrameRatePlace(std::int32_t height, std::int32_t textWidth,
+                               std::int32_t lineHeight);
 
 // The processor time this process has used so far.
 TFrameRate::TCpuTime ProcessCpuTime();

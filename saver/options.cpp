@@ -34,7 +34,7 @@ std::uint32_t WindowIdOrThrow(std::string_view text, std::string_view source) {
 
 std::string_view Usage() {
   return "usage: vimb [--root | --window-id ID | --window | --fullscreen]\n"
-         "            [--bits | --integers] [--display NAME] [--fps] [--help]\n"
+         "            [--bits | --integers] [--display NAME] [--x11] [--fps] [--help]\n"
          "  --root          draw on the root window (or the virtual root)\n"
          "  --window-id ID  draw into window ID (decimal or 0x hexadecimal)\n"
          "  --window        draw in a window of its own (the default)\n"
@@ -42,10 +42,12 @@ std::string_view Usage() {
          "  --bits          rain bits, 0 and 1 (the default)\n"
          "  --integers      rain decimal digits, 0 to 9\n"
          "  --display NAME  the X display to use instead of $DISPLAY\n"
+         "  --x11           use X11 even where WAYLAND_DISPLAY names a compositor\n"
          "  --fps           show the frame rate and the CPU load, bottom left\n"
          "  --help          show this text\n"
          "XSCREENSAVER_WINDOW, when set, names the window unless --window-id or --window\n"
-         "says otherwise.\n";
+         "says otherwise. Where WAYLAND_DISPLAY names a compositor, --fullscreen and the\n"
+         "window of its own are drawn on Wayland.\n";
 }
 
 TOptions ParseOptions(const std::vector<std::string_view>& args, const char* screensaverWindow) {
@@ -80,6 +82,8 @@ TOptions ParseOptions(const std::vector<std::string_view>& args, const char* scr
       options.Glyphs = settings::TGlyphChoice::Bits;
     } else if (name == "display") {
       options.DisplayName = value();
+    } else if (name == "x11") {
+      options.ForceX11 = true;
     } else if (name == "fps") {
       options.ShowFrameRate = true;
     } else if (name == "help" || name == "h") {

@@ -23,6 +23,7 @@ struct TOptions {
   settings::TGlyphChoice Glyphs = settings::TGlyphChoice::Bits;
   std::string DisplayName;     // empty: the DISPLAY environment variable
   bool ShowFrameRate = false;  // --fps: the frame rate and load in a corner
+  bool ForceX11 = false;       // --x11: X11 even where a Wayland compositor runs
   bool Help = false;
 };
 

@@ -11,7 +11,7 @@ namespace x11 {
 // The one loop: sleeps in poll() on the X connection until an event or the
 // next deadline of the window (or of the window over every monitor), and turns X events into
 // IWindowEvents calls. Sends what was drawn once per wake-up. Signals end the process by themselves
-// (EndOnSignals).
+// (saver::EndOnSignals).
 class TEventLoop {
  public:
   TEventLoop(Display* display, const TTargetWindow& window, TErrorTrap& trap);

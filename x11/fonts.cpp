@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "saver/cell_font.h"
 #include "saver/program_error.h"
 
 namespace x11 {
@@ -42,19 +43,10 @@ TXftFontHandle OpenFontOfSize(Display* display, int screen, const char* face, do
 
 TXftFontHandle OpenFontForCell(Display* display, int screen, const char* face,
                                std::int32_t cellHeight) {
-  // Measured at the cell height, scaled so ascent plus descent fills the
-  // cell, then stepped down while rounding leaves it a pixel too tall.
-  TXftFontHandle font = OpenFontOfSize(display, screen, face, cellHeight);
-  double pixels = cellHeight * static_cast<double>(cellHeight) / (font->ascent + font->descent);
-  for (int attempt = 0; attempt < 16; ++attempt, pixels -= 0.25) {
-    font = OpenFontOfSize(display, screen, face, pixels);
-    if (font->ascent + font->descent <= cellHeight) {
-      return font;
-    }
-  }
-  throw saver::TProgramError(std::string("no size of ") + face + " fits a cell " +
-                                 std::to_string(cellHeight) + " pixels high",
-                             saver::StatusFailure);
+  return saver::OpenFontForCell(
+      face, cellHeight,
+      [&](double pixels) { return OpenFontOfSize(display, screen, face, pixels); },
+      [](const TXftFontHandle& font) { return font->ascent + font->descent; });
 }
 
 }  // namespace x11

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "saver/frame_rate.h"
 #include "saver/program_error.h"
 #include "x11/fonts.h"
 
@@ -11,10 +12,6 @@ namespace {
 
 constexpr const char* Face = "DejaVu Sans Mono";
 constexpr double FontPixels = 16;
-// From the window's left and bottom edges to the text.
-constexpr int Margin = 10;
-// Black around the text, which sets it apart from the rain.
-constexpr int Padding = 3;
 
 }  // namespace
 
@@ -25,37 +22,29 @@ TFrameRateText::TFrameRateText(Display* display, const TDrawTarget& target)
     throw saver::TProgramError("cannot draw text into the window", saver::StatusFailure);
   }
   FFont = OpenFontOfSize(display, target.Screen, Face, FontPixels);
-  TakeReading();
 }
 
-void TFrameRateText::TakeReading() {
-  FLines = saver::FrameRateLines(FRate.FramesPerSecond(), FRate.LoadPercent());
-  FTextWidth = 0;
-  for (const std::string& line : FLines) {
-    XGlyphInfo extents;
-    XftTextExtentsUtf8(FDisplay, FFont.get(), Utf8(line), static_cast<int>(line.size()), &extents);
-    FTextWidth = std::max<int>(FTextWidth, extents.xOff);
+void TFrameRateText::Draw(const std::array<std::string, 2>& lines, int windowHeight) {
+  if (lines != FLines) {
+    FLines = lines;
+    FTextWidth = 0;
+    for (const std::string& line : FLines) {
+      XGlyphInfo extents;
+      XftTextExtentsUtf8(FDisplay, FFont.get(), Utf8(line), static_cast<int>(line.size()),
+                         &extents);
+      FTextWidth = std::max<int>(FTextWidth, extents.xOff);
+    }
   }
-}
-
-void TFrameRateText::FrameDrawn(saver::TFrameRate::TWallTime now, int windowHeight) {
-  if (FRate.FrameDrawn(now, saver::ProcessCpuTime())) {
-    TakeReading();
-  }
-  Draw(windowHeight);
-}
-
-void TFrameRateText::Draw(int windowHeight) {
   const int lineHeight = FFont->ascent + FFont->descent;
-  const int top = windowHeight - Margin - lineHeight * static_cast<int>(FLines.size());
+  const saver::TFrameRatePlace place = saver::FrameRatePlace(windowHeight, FTextWidth, lineHeight);
   const XftColor black = FFormat.XftColorOf(rain::clBlack);
   const XftColor yellow = FFormat.XftColorOf(rain::clYellow);
-  XftDrawRect(FDraw.get(), &black, Margin - Padding, top - Padding,
-              static_cast<unsigned>(FTextWidth + 2 * Padding),
-              static_cast<unsigned>(lineHeight * static_cast<int>(FLines.size()) + 2 * Padding));
-  int baseline = top + FFont->ascent;
+  XftDrawRect(FDraw.get(), &black, place.Box.Left, place.Box.Top,
+              static_cast<unsigned>(place.Box.Right - place.Box.Left),
+              static_cast<unsigned>(place.Box.Bottom - place.Box.Top));
+  int baseline = place.FirstTop + FFont->ascent;
   for (const std::string& line : FLines) {
-    XftDrawStringUtf8(FDraw.get(), &yellow, FFont.get(), Margin, baseline, Utf8(line),
+    XftDrawStringUtf8(FDraw.get(), &yellow, FFont.get(), place.Left, baseline, Utf8(line),
                       static_cast<int>(line.size()));
     baseline += lineHeight;
   }

@@ -20,8 +20,9 @@ TGlyphAtlas::TGlyphAtlas(Display* display, const TDrawTarget& target, XftFont* f
   }
   FPitchX = 2 * widest;
   FPitchY = cellHeight + cellHeight / 2;
-  FPixmap = TPixmapHandle(display, XCreatePixmap(display, target.Id, FPitchX * GlyphCount,
-                                                 FPitchY * TToneSlots::Capacity, target.Depth));
+  FPixmap =
+      TPixmapHandle(display, XCreatePixmap(display, target.Id, FPitchX * GlyphCount,
+                                           FPitchY * raster::TToneSlots::Capacity, target.Depth));
   FDraw.reset(XftDrawCreate(display, FPixmap.Get(), target.WindowVisual, target.Colors));
   if (!FDraw) {
     throw saver::TProgramError("cannot draw text into a pixmap", saver::StatusFailure);

@@ -7,10 +7,10 @@
 #include <cstdint>
 
 #include "rain/draw_surface.h"
+#include "raster/tone_slots.h"
 #include "x11/draw_target.h"
 #include "x11/handles.h"
 #include "x11/pixel_format.h"
-#include "x11/tone_slots.h"
 
 namespace x11 {
 
@@ -45,8 +45,8 @@ class TGlyphAtlas {
   std::array<std::uint16_t, GlyphCount> FAdvance{};
   TPixmapHandle FPixmap;
   TXftDrawHandle FDraw;
-  TToneSlots FSlots;
-  std::array<std::bitset<GlyphCount>, TToneSlots::Capacity> FPainted{};
+  raster::TToneSlots FSlots;
+  std::array<std::bitset<GlyphCount>, raster::TToneSlots::Capacity> FPainted{};
 };
 
 }  // namespace x11

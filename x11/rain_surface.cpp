@@ -37,7 +37,7 @@ void TRainSurface::OpenFont(std::int32_t height) {
   // Every colour the rain draws text in is a tone of some value 0 to 252:
   // all of them drawn now, a tick only copies (Xft would make and free
   // pictures for new colours).
-  for (std::int32_t v = 0; v < TToneSlots::Capacity; ++v) {
+  for (std::int32_t v = 0; v < raster::TToneSlots::Capacity; ++v) {
     FAtlas->Prepare(rain::Tone(v));
   }
   FFontHeight = height;

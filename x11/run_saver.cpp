@@ -4,8 +4,8 @@
 #include <memory>
 #include <optional>
 
+#include "saver/ending_signals.h"
 #include "saver/program_error.h"
-#include "x11/ending_signals.h"
 #include "x11/error_trap.h"
 #include "x11/event_loop.h"
 #include "x11/handles.h"
@@ -35,7 +35,7 @@ TDisplayHandle OpenDisplay(const std::string& option) {
 
 int RunSaver(const saver::TOptions& options) {
   // Signals first: one that comes during set-up ends the run at once too.
-  EndOnSignals();
+  saver::EndOnSignals();
   // Before the display: ends after it, when Xft has let go of every font.
   const TFontconfigSession fontconfig;
   const TDisplayHandle display = OpenDisplay(options.DisplayName);

@@ -2,11 +2,10 @@
 
 #include "x11/xlib.h"
 
-#include <cstddef>
 #include <optional>
 
-#include "rain/rain_engine.h"
-#include "rain/random_source.h"
+#include "saver/saver_screen.h"
+#include "saver/saver_surface.h"
 #include "settings/glyph_choice.h"
 #include "x11/banner_strip.h"
 #include "x11/draw_target.h"
@@ -16,39 +15,42 @@
 
 namespace x11 {
 
-// The saver on an X window, as the Windows saver window drives the rain:
-// set up once, a new grid on every resize, one engine step every 50 ms, the
-// banner strip and its blinks counted from the start; black wherever the
-// window is exposed. With `showFrameRate`, the frame rate over the rain.
+// The saver's picture on an X window: the rain, the banner and the reading
+// drawn with X.
+class TSaverSurface final : public saver::ISaverSurface {
+ public:
+  TSaverSurface(Display* display, const TDrawTarget& target, bool showFrameRate);
+
+  rain::IDrawSurface& Rain() override { return FRain; }
+  void KeepRainBelow(std::int32_t top) override { FRain.KeepBelow(top); }
+  void DrawBanner(std::int32_t width) override { FBanner.Draw(width); }
+  void DrawFrameRate(const std::array<std::string, 2>& lines, std::int32_t height) override;
+
+ private:
+  TRainSurface FRain;
+  TBannerStrip FBanner;
+  std::optional<TFrameRateText> FFrameRate;
+};
+
+// The saver on an X window: X events turned into the saver screen's calls;
+// the program's own window also ends on q and Esc.
 class TSaverWindow final : public IWindowEvents {
  public:
   TSaverWindow(Display* display, const TDrawTarget& target, settings::TGlyphChoice glyphs,
                bool showFrameRate);
 
-  void Exposed(const rain::TRect& area) override;
-  void Resized(int width, int height) override;
+  void Exposed(const rain::TRect& area) override { FScreen.Exposed(area); }
+  void Resized(int width, int height) override { FScreen.Resized(width, height); }
   void KeyPressed(KeySym key) override;
   void CloseRequested() override { FEnded = true; }
   void Destroyed() override { FEnded = true; }
-  void TimeReached(TClock::time_point now) override;
-  TClock::time_point Deadline() const override;
+  void TimeReached(TClock::time_point now) override { FScreen.TimeReached(now); }
+  TClock::time_point Deadline() const override { return FScreen.Deadline(); }
   bool Ended() const override { return FEnded; }
 
  private:
-  void ShowBanner(bool visible);
-  TClock::time_point BannerStepTime(std::size_t step) const;
-
-  rain::TRandomGenerator FRandom;
-  rain::TRainEngine FRain;
-  TRainSurface FSurface;
-  TBannerStrip FBanner;
-  std::optional<TFrameRateText> FFrameRate;
-  int FWidth;
-  int FHeight;
-  bool FBannerVisible = false;
-  std::size_t FNextBannerStep = 0;
-  TClock::time_point FStart;
-  TClock::time_point FNextTick;
+  TSaverSurface FSurface;
+  saver::TSaverScreen FScreen;
   bool FEnded = false;
 };
 

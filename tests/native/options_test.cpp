@@ -115,6 +115,12 @@ INSTANTIATE_TEST_SUITE_P(CommandLines, FpsOptionTest,
                                            TFpsCase{"FpsOneDash", {"-fps"}, true}),
                          [](const auto& info) { return info.param.Name; });
 
+TEST(X11OptionTest, ForcesX11OnlyWhenAsked) {
+  EXPECT_FALSE(ParseOptions({"--fullscreen"}, nullptr).ForceX11);
+  EXPECT_TRUE(ParseOptions({"--fullscreen", "--x11"}, nullptr).ForceX11);
+  EXPECT_TRUE(ParseOptions({"-x11"}, nullptr).ForceX11);
+}
+
 struct TRefusalCase {
   const char* Name;
   std::vector<std::string_view> Args;

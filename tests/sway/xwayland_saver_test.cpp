@@ -44,7 +44,10 @@ class XWaylandSaverTest : public ::testing::TestWithParam<TLayout> {
  protected:
   XWaylandSaverTest() : Sway({.Outputs = GetParam().Outputs}), Vimb(Sway.UserCopy(VIMB_PROGRAM)) {}
 
-  std::unique_ptr<TUserProcess> StartSaver() const { return Sway.Start({Vimb, "--fullscreen"}); }
+  // --x11: on a Wayland compositor vimb would otherwise draw natively.
+  std::unique_ptr<TUserProcess> StartSaver() const {
+    return Sway.Start({Vimb, "--x11", "--fullscreen"});
+  }
 
   // A key through the virtual keyboard; a second one if the first came
   // before the window had the keyboard.

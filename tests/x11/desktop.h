@@ -68,6 +68,10 @@ class TWeston {
 
   // XWayland's display, ":N".
   const std::string& XDisplay() const { return FXDisplay; }
+  // What a Wayland client of it needs: XDG_RUNTIME_DIR and WAYLAND_DISPLAY.
+  std::vector<std::string> WaylandEnvironment() const {
+    return {"XDG_RUNTIME_DIR=" + FRuntimeDir, "WAYLAND_DISPLAY=vimb"};
+  }
   // The whole output as weston shows it (weston-screenshooter).
   TShot Screenshot() const;
 

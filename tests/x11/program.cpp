@@ -35,6 +35,9 @@ TProgram::TProgram(const std::vector<std::string>& args,
     : FOutPath(TempPath(".out")), FErrPath(TempPath(".err")) {
   FPid = fork();
   if (FPid == 0) {
+    // These tests are about X: a compositor of the session they run in
+    // (a developer's desktop) stays out unless a test names one.
+    unsetenv("WAYLAND_DISPLAY");
     for (const std::string& change : environment) {
       const auto eq = change.find('=');
       if (eq == std::string::npos) {

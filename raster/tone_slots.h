@@ -5,7 +5,7 @@
 
 #include "rain/draw_surface.h"
 
-namespace x11 {
+namespace raster {
 
 // Numbers the text colours the rain uses, 0, 1, 2... in order of first use,
 // in a table of fixed size: looking a colour up never allocates.
@@ -45,4 +45,4 @@ class TToneSlots {
   int FUsed = 0;
 };
 
-}  // namespace x11
+}  // namespace raster

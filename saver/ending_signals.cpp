@@ -1,8 +1,8 @@
-#include "x11/ending_signals.h"
+#include "saver/ending_signals.h"
 
 #include <csignal>
 
-namespace x11 {
+namespace saver {
 
 namespace {
 
@@ -23,4 +23,4 @@ void EndOnSignals() {
   sigprocmask(SIG_UNBLOCK, &blocked, nullptr);
 }
 
-}  // namespace x11
+}  // namespace saver

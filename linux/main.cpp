@@ -1,0 +1,52 @@
+// The Linux program: the rain on a Wayland compositor or an X display, run
+// alone or by XScreenSaver.
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "saver/options.h"
+#include "saver/program_error.h"
+#include "wayland/run_saver.h"
+#include "x11/failure_report.h"
+#include "x11/run_saver.h"
+
+namespace {
+
+int Run(const saver::TOptions& options) {
+  if (wayland::WantsWayland(options)) {
+    if (const auto status = wayland::RunSaver(options)) {
+      return *status;
+    }
+    // No compositor there: the X11 program, where there is an X display.
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || *display == '\0') {
+      throw saver::TProgramError(std::string("no Wayland compositor at '") +
+                                     std::getenv("WAYLAND_DISPLAY") + "' and DISPLAY is not set",
+                                 saver::StatusFailure);
+    }
+  }
+  return x11::RunSaver(options);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    const saver::TOptions options = saver::ParseOptions(args, std::getenv("XSCREENSAVER_WINDOW"));
+    if (options.Help) {
+      std::fputs(saver::Usage().data(), stdout);
+      return 0;
+    }
+    return Run(options);
+  } catch (const saver::TProgramError& error) {
+    x11::ReportFailure(error.what());
+    return error.ExitStatus();
+  } catch (const std::exception& error) {
+    x11::ReportFailure(error.what());
+    return saver::StatusFailure;
+  }
+}

@@ -1,0 +1,473 @@
+// vimb --fullscreen on a real wlroots compositor, natively: headless sway
+// with two outputs side by side, the right one at scale 2. Every output
+// covered with 12 x 16 device-pixel cells, the banner for the first four
+// seconds, the saver's input rules in the layout's coordinates, outputs
+// that come while it runs, one saver at a time, and the ending signals.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <thread>
+
+#include "sway_rig.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using swaytest::TPicture;
+using swaytest::TRgb;
+using swaytest::TSway;
+
+// Every colour the saver paints is a green tone with less red than green and
+// less blue than red, or the banner's lime; sway's magenta background is none.
+bool PaintedBySaver(TRgb p) {
+  return p.R <= p.G && p.B <= p.R + 1;
+}
+bool IsLime(TRgb p) {
+  return p.G > 100 && p.R == 0 && p.B == 0;
+}
+bool IsLit(TRgb p) {
+  return p.G > 40;
+}
+
+// Left: 1920 x 1080 at scale 1; right of it: 1280 x 720 device pixels at
+// scale 2, 640 x 360 in the layout.
+struct TTwoOutputs {
+  TTwoOutputs() : Sway({.Outputs = 2, .XWayland = false}) {
+    Sway.Msg("output HEADLESS-1 resolution 1920x1080 position 0 0");
+    Sway.Msg("output HEADLESS-2 resolution 1280x720 position 1920 0 scale 2");
+    Program = Sway.UserCopy(VIMB_PROGRAM);
+  }
+  std::unique_ptr<swaytest::TUserProcess> Start(const std::vector<std::string>& environment = {}) {
+    return Sway.Start({Program, "--fullscreen"}, environment);
+  }
+  // Waits until no pixel of `output` shows the background and the rain
+  // shows (the first frame is black; the rain comes with the ticks after it).
+  TPicture Covered(const std::string& output) {
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    for (;;) {
+      TPicture shot = Sway.Shot(output);
+      if ((shot.Count([](TRgb p) { return !PaintedBySaver(p); }) == 0 &&
+           shot.Count(IsLit) > 1000) ||
+          std::chrono::steady_clock::now() > until) {
+        return shot;
+      }
+      std::this_thread::sleep_for(100ms);
+    }
+  }
+  TSway Sway;
+  std::string Program;
+};
+
+// How many lit pixels lie at each place across a 12-pixel cell, below the strip.
+std::array<long, 12> LitByCellColumn(const TPicture& shot) {
+  std::array<long, 12> lit{};
+  for (int y = 40; y < shot.Height(); ++y) {
+    for (int x = 0; x < shot.Width(); ++x) {
+      if (IsLit(shot.At(x, y))) {
+        ++lit[x % 12];
+      }
+    }
+  }
+  return lit;
+}
+
+// Where the banner's lime stands across an output's top strip: the middle
+// between its first and last column, or -1 when there is none.
+double LimeMiddle(const TPicture& shot) {
+  int first = shot.Width();
+  int last = -1;
+  for (int y = 0; y < 30; ++y) {
+    for (int x = 0; x < shot.Width(); ++x) {
+      if (IsLime(shot.At(x, y))) {
+        first = std::min(first, x);
+        last = std::max(last, x);
+      }
+    }
+  }
+  return last < 0 ? -1 : (first + last) / 2.0;
+}
+
+TEST(SwaySaverTest, CoversEveryOutputInCellsOfTwelveDevicePixelsWithTheBannerFirst) {
+  TTwoOutputs rig;
+  const auto vimb = rig.Start();
+  const auto started = std::chrono::steady_clock::now();
+  for (const char* output : {"HEADLESS-1", "HEADLESS-2"}) {
+    const TPicture shot = rig.Covered(output);
+    SCOPED_TRACE(output);
+    EXPECT_EQ(shot.Count([](TRgb p) { return !PaintedBySaver(p); }), 0);
+    // Every drawn cell holds its glyph in its left part: the last column of
+    // each cell stays black on both outputs. Drawn at half size and
+    // enlarged, the scale-2 output's cells would be 24 pixels wide.
+    const auto lit = LitByCellColumn(shot);
+    EXPECT_EQ(lit[11], 0);
+    for (int x = 1; x < 6; ++x) {
+      EXPECT_GT(lit[x], 0) << "column " << x;
+    }
+  }
+  ASSERT_LT(std::chrono::steady_clock::now() - started, 2500ms);
+  // The rain goes on on both: each frame the compositor shows changes.
+  for (const char* output : {"HEADLESS-1", "HEADLESS-2"}) {
+    const TPicture before = rig.Sway.Shot(output);
+    std::this_thread::sleep_for(300ms);
+    const TPicture after = rig.Sway.Shot(output);
+    long changed = 0;
+    for (int y = 40; y < before.Height(); ++y) {
+      for (int x = 0; x < before.Width(); ++x) {
+        changed += before.At(x, y) == after.At(x, y) ? 0 : 1;
+      }
+    }
+    EXPECT_GT(changed, 1000) << output;
+  }
+  // The banner stands centred on the layout (2560 wide: 1920 and 640), so
+  // at 1280 on the left output; the right output shows its black strip.
+  const TPicture left = rig.Sway.Shot("HEADLESS-1");
+  EXPECT_GT(left.Count([](TRgb p) { return IsLime(p); }), 200);
+  EXPECT_NEAR(LimeMiddle(left), 1280, 4);
+  const TPicture right = rig.Sway.Shot("HEADLESS-2");
+  EXPECT_EQ(right.Count([](TRgb p) { return IsLime(p); }), 0);
+  std::this_thread::sleep_until(started + 4500ms);
+  EXPECT_EQ(rig.Sway.Shot("HEADLESS-1").Count([](TRgb p) { return IsLime(p); }), 0);
+  EXPECT_TRUE(vimb->Running());
+}
+
+TEST(SwaySaverTest, TheBannerStandsUnderTheLayoutsMiddleOnAScaledOutputToo) {
+  TSway sway({.Outputs = 2, .XWayland = false});
+  // 1280 x 720 in the layout at scale 2, then 640 x 480: the layout's
+  // middle, x 960, falls on the scaled output, at its device pixel 1920.
+  sway.Msg("output HEADLESS-1 resolution 2560x1440 position 0 0 scale 2");
+  sway.Msg("output HEADLESS-2 resolution 640x480 position 1280 0");
+  const auto vimb = sway.Start({sway.UserCopy(VIMB_PROGRAM), "--fullscreen"});
+  std::this_thread::sleep_for(1500ms);
+  EXPECT_NEAR(LimeMiddle(sway.Shot("HEADLESS-1")), 1920, 4);
+  EXPECT_EQ(LimeMiddle(sway.Shot("HEADLESS-2")), -1);
+  EXPECT_TRUE(vimb->Running());
+}
+
+TEST(SwaySaverTest, WithFpsTheReadingStandsBottomLeftOfThePicture) {
+  TTwoOutputs rig;
+  const auto vimb = rig.Sway.Start({rig.Program, "--fullscreen", "--fps"});
+  rig.Covered("HEADLESS-1");
+  std::this_thread::sleep_for(1500ms);
+  // Yellow has no blue; every rain tone above the darkest has some.
+  const auto yellow = [](TRgb p) { return p.R > 100 && p.G > 100 && p.B == 0; };
+  const TPicture left = rig.Sway.Shot("HEADLESS-1");
+  long corner = 0;
+  for (int y = left.Height() - 60; y < left.Height(); ++y) {
+    for (int x = 0; x < 200; ++x) {
+      corner += yellow(left.At(x, y)) ? 1 : 0;
+    }
+  }
+  EXPECT_GT(corner, 50);
+  EXPECT_EQ(left.Count(yellow), corner);
+  EXPECT_EQ(rig.Sway.Shot("HEADLESS-2").Count(yellow), 0);
+  EXPECT_TRUE(vimb->Running());
+}
+
+enum class TInput { Key, LeftButton, RightButton, Wheel };
+
+struct TInputCase {
+  const char* Name;
+  TInput Input;
+};
+
+void PrintTo(const TInputCase& c, std::ostream* os) {
+  *os << c.Name;
+}
+
+class SwayInputTest : public ::testing::TestWithParam<TInputCase> {};
+
+TEST_P(SwayInputTest, EndsTheSaverWithStatusZero) {
+  TTwoOutputs rig;
+  swaytest::TVirtualPointer pointer(rig.Sway);
+  pointer.MoveTo(600, 400);
+  const auto vimb = rig.Start();
+  rig.Covered("HEADLESS-1");
+  ASSERT_TRUE(vimb->Running());
+  switch (GetParam().Input) {
+    case TInput::Key:
+      rig.Sway.Type({"a"});
+      // A surface that has just been given the keyboard can miss one press.
+      if (!vimb->WaitEnd(1s)) {
+        rig.Sway.Type({"a"});
+      }
+      break;
+    case TInput::LeftButton:
+      pointer.Click(swaytest::ButtonLeft);
+      break;
+    case TInput::RightButton:
+      pointer.Click(swaytest::ButtonRight);
+      break;
+    case TInput::Wheel:
+      pointer.Wheel(1);
+      break;
+  }
+  const auto end = vimb->WaitEnd(3s);
+  ASSERT_TRUE(end.has_value()) << vimb->Stderr();
+  EXPECT_TRUE(end->Exited);
+  EXPECT_EQ(end->Code, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, SwayInputTest,
+                         ::testing::Values(TInputCase{"Key", TInput::Key},
+                                           TInputCase{"LeftButton", TInput::LeftButton},
+                                           TInputCase{"RightButton", TInput::RightButton},
+                                           TInputCase{"Wheel", TInput::Wheel}),
+                         [](const auto& info) { return info.param.Name; });
+
+TEST(SwayPointerTest, TenLayoutPixelsAcrossTheOutputsBorderKeepItTheEleventhEndsIt) {
+  TTwoOutputs rig;
+  swaytest::TVirtualPointer pointer(rig.Sway);
+  pointer.MoveTo(1915, 200);
+  const auto vimb = rig.Start({"WAYLAND_DEBUG=1"});
+  rig.Covered("HEADLESS-1");
+  rig.Covered("HEADLESS-2");
+  // Onto the scale-2 output: 10 pixels in the layout, 20 device pixels there.
+  pointer.MoveTo(1925, 210);
+  EXPECT_FALSE(vimb->WaitEnd(700ms).has_value());
+  pointer.MoveTo(1926, 210);
+  const auto end = vimb->WaitEnd(3s);
+  ASSERT_TRUE(end.has_value());
+  EXPECT_TRUE(end->Exited);
+  EXPECT_EQ(end->Code, 0);
+  // The pointer is hidden over every surface it entered: the left output's
+  // and the right one's.
+  const std::string log = vimb->Stderr();
+  std::size_t enters = 0;
+  std::size_t hidden = 0;
+  for (std::size_t at = 0; (at = log.find("wl_pointer@", at)) != std::string::npos; ++at) {
+    const std::size_t end = log.find('\n', at);
+    const std::string line = log.substr(at, end - at);
+    enters += line.find(".enter(") != std::string::npos ? 1 : 0;
+    hidden += line.find(".set_cursor(") != std::string::npos &&
+                      line.find(", nil, 0, 0)") != std::string::npos
+                  ? 1
+                  : 0;
+  }
+  EXPECT_GE(enters, 2u);
+  EXPECT_EQ(hidden, enters);
+}
+
+TEST(SwayOutputTest, AnOutputAddedWhileItRunsIsCovered) {
+  TTwoOutputs rig;
+  const auto vimb = rig.Start();
+  rig.Covered("HEADLESS-1");
+  rig.Sway.Msg("create_output");
+  rig.Sway.Msg("output HEADLESS-3 resolution 1280x720 position 0 1080");
+  rig.Covered("HEADLESS-3");
+  // The rain reaches it within a few steps.
+  std::this_thread::sleep_for(1s);
+  const TPicture added = rig.Sway.Shot("HEADLESS-3");
+  EXPECT_EQ(added.Count([](TRgb p) { return !PaintedBySaver(p); }), 0);
+  EXPECT_GT(added.Count(IsLit), 1000);
+  EXPECT_TRUE(vimb->Running());
+}
+
+// A sway nested in the headless one, one window per output, with the saver
+// running on it (WAYLAND_DISPLAY=wayland-2): the headless back end cannot
+// remove an output, but closing one of these windows does.
+struct TNestedSway {
+  explicit TNestedSway(const std::vector<std::string>& environment = {})
+      : Outer({.Outputs = 1, .XWayland = false}),
+        Nested(Outer.Start({"sway", "-c", "/dev/null"},
+                           {"WLR_BACKENDS=wayland", "WLR_WL_OUTPUTS=2", "WLR_RENDERER=pixman",
+                            "WLR_LIBINPUT_NO_DEVICES=1"})) {
+    const std::string socket = Outer.RuntimeDir() + "/wayland-2";
+    for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i) {
+      std::this_thread::sleep_for(100ms);
+    }
+    std::vector<std::string> vimbEnvironment = environment;
+    vimbEnvironment.push_back("WAYLAND_DISPLAY=wayland-2");
+    Vimb = Outer.Start({Outer.UserCopy(VIMB_PROGRAM), "--fullscreen"}, vimbEnvironment);
+    std::this_thread::sleep_for(1500ms);
+  }
+  TSway Outer;
+  std::unique_ptr<swaytest::TUserProcess> Nested;
+  std::unique_ptr<swaytest::TUserProcess> Vimb;
+};
+
+TEST(SwayOutputTest, AnOutputRemovedWhileItRunsIsLetGo) {
+  TNestedSway rig;
+  TSway& outer = rig.Outer;
+  const auto& vimb = rig.Vimb;
+  ASSERT_TRUE(vimb->Running()) << vimb->Stderr();
+  outer.Msg("[title=\"wlroots - WL-2\"] kill");
+  EXPECT_FALSE(vimb->WaitEnd(1s).has_value());
+  EXPECT_EQ(vimb->Stderr(), "");
+  // It goes on with the output that is left: a key there ends it as ever.
+  outer.Run({"env", "WAYLAND_DISPLAY=wayland-2", "wtype", "-s", "500", "a"});
+  const auto end = vimb->WaitEnd(3s);
+  ASSERT_TRUE(end.has_value());
+  EXPECT_TRUE(end->Exited);
+  EXPECT_EQ(end->Code, 0);
+}
+
+// The commits of each surface in the client's protocol log from `from` on.
+std::map<std::string, int> CommitsPerSurface(const std::string& log, std::size_t from) {
+  std::map<std::string, int> commits;
+  const std::regex commit("(wl_surface@[0-9]+)\\.commit\\(\\)");
+  for (auto it =
+           std::sregex_iterator(log.begin() + static_cast<std::ptrdiff_t>(from), log.end(), commit);
+       it != std::sregex_iterator(); ++it) {
+    ++commits[(*it)[1]];
+  }
+  return commits;
+}
+
+TEST(SwayFrameTest, AnOutputThatStopsCallingBackGetsNoNewFramesUntilItCallsAgain) {
+  TNestedSway rig({"WAYLAND_DEBUG=1"});
+  ASSERT_TRUE(rig.Vimb->Running());
+  const auto framesOverASecond = [&] {
+    const std::size_t from = rig.Vimb->Stderr().size();
+    std::this_thread::sleep_for(1s);
+    return CommitsPerSurface(rig.Vimb->Stderr(), from);
+  };
+  auto frames = framesOverASecond();
+  ASSERT_EQ(frames.size(), 2u);
+  for (const auto& [surface, count] : frames) {
+    EXPECT_GE(count, 10) << surface;
+  }
+  // Hidden on another workspace, the nested output is not drawn, so it
+  // stops calling back: its surface gets no frame; the other goes on.
+  rig.Outer.Msg("[title=\"wlroots - WL-2\"] move container to workspace 9");
+  std::this_thread::sleep_for(300ms);
+  frames = framesOverASecond();
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_GE(frames.begin()->second, 10);
+  rig.Outer.Msg("[title=\"wlroots - WL-2\"] move container to workspace 1");
+  std::this_thread::sleep_for(300ms);
+  frames = framesOverASecond();
+  EXPECT_EQ(frames.size(), 2u);
+}
+
+TEST(SwaySingleSaverTest, ASecondStartEndsAtOnceWithStatusZero) {
+  TTwoOutputs rig;
+  const auto first = rig.Start();
+  rig.Covered("HEADLESS-1");
+  const auto second = rig.Start();
+  const auto end = second->WaitEnd(2s);
+  ASSERT_TRUE(end.has_value());
+  EXPECT_TRUE(end->Exited);
+  EXPECT_EQ(end->Code, 0);
+  EXPECT_TRUE(first->Running());
+}
+
+struct TSignalCase {
+  const char* Name;
+  int Signal;
+};
+
+void PrintTo(const TSignalCase& c, std::ostream* os) {
+  *os << c.Name;
+}
+
+class SwaySignalTest : public ::testing::TestWithParam<TSignalCase> {};
+
+TEST_P(SwaySignalTest, EndsByTheSignal) {
+  TTwoOutputs rig;
+  const auto vimb = rig.Start();
+  rig.Covered("HEADLESS-1");
+  vimb->Signal(GetParam().Signal);
+  const auto end = vimb->WaitEnd(2s);
+  ASSERT_TRUE(end.has_value());
+  EXPECT_FALSE(end->Exited);
+  EXPECT_EQ(end->Code, GetParam().Signal);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SwaySignalTest,
+                         ::testing::Values(TSignalCase{"Term", SIGTERM}, TSignalCase{"Int", SIGINT},
+                                           TSignalCase{"Hup", SIGHUP}),
+                         [](const auto& info) { return info.param.Name; });
+
+// The plain window (vimb alone) is an xdg-shell window of its own: other
+// keys leave it; q, Q, Esc and its close button end it.
+struct TWindowEndCase {
+  const char* Name;
+  std::vector<std::string> Keys;  // for wtype; none: closed by sway
+};
+
+void PrintTo(const TWindowEndCase& c, std::ostream* os) {
+  *os << c.Name;
+}
+
+class SwayWindowTest : public ::testing::TestWithParam<TWindowEndCase> {};
+
+TEST_P(SwayWindowTest, EndsOnItsKeysAndItsCloseButtonOnly) {
+  TSway sway({.Outputs = 1, .XWayland = false});
+  const auto vimb = sway.Start({sway.UserCopy(VIMB_PROGRAM)});
+  std::this_thread::sleep_for(1s);
+  sway.Type({"x"});
+  sway.Type({"-k", "Return"}, 100ms);
+  EXPECT_FALSE(vimb->WaitEnd(500ms).has_value());
+  EXPECT_NE(sway.Query("get_tree").find("\"app_id\": \"vimb\""), std::string::npos);
+  if (GetParam().Keys.empty()) {
+    sway.Msg("[app_id=\"vimb\"] kill");
+  } else {
+    sway.Type(GetParam().Keys, 100ms);
+  }
+  const auto end = vimb->WaitEnd(3s);
+  ASSERT_TRUE(end.has_value());
+  EXPECT_TRUE(end->Exited);
+  EXPECT_EQ(end->Code, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, SwayWindowTest,
+                         ::testing::Values(TWindowEndCase{"Q", {"q"}},
+                                           TWindowEndCase{"CapitalQ", {"Q"}},
+                                           TWindowEndCase{"Escape", {"-k", "Escape"}},
+                                           TWindowEndCase{"Close", {}}),
+                         [](const auto& info) { return info.param.Name; });
+
+TEST(SwayWindowScaleTest, ThePlainWindowDrawsAtTheScaleOfItsOutput) {
+  TSway sway({.Outputs = 1, .XWayland = false});
+  sway.Msg("output HEADLESS-1 resolution 2560x1440 scale 2");
+  const auto vimb = sway.Start({sway.UserCopy(VIMB_PROGRAM)}, {"WAYLAND_DEBUG=1"});
+  std::this_thread::sleep_for(1500ms);
+  ASSERT_TRUE(vimb->Running());
+  // Once the compositor has said which output it is on, its pictures are
+  // made at twice the window's logical size and sent at scale 2.
+  const std::string log = vimb->Stderr();
+  const std::size_t last = log.rfind(".set_buffer_scale(");
+  ASSERT_NE(last, std::string::npos);
+  EXPECT_EQ(log.substr(last, 21), ".set_buffer_scale(2)\n") << log.substr(last, 40);
+}
+
+TEST(SwayFailureTest, ALostCompositorIsOneLineAndStatusOne) {
+  TNestedSway rig;
+  ASSERT_TRUE(rig.Vimb->Running()) << rig.Vimb->Stderr();
+  rig.Nested->Signal(SIGKILL);
+  const auto end = rig.Vimb->WaitEnd(3s);
+  ASSERT_TRUE(end.has_value());
+  EXPECT_TRUE(end->Exited);
+  EXPECT_EQ(end->Code, 1);
+  const std::string error = rig.Vimb->Stderr();
+  EXPECT_TRUE(error.starts_with("vimb: lost the connection to the Wayland compositor")) << error;
+  EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1);
+}
+
+TEST(SwayFailureTest, WithX11ForcedTheCompositorIsLeftAlone) {
+  TTwoOutputs rig;
+  const auto vimb = rig.Sway.Start({rig.Program, "--fullscreen", "--x11"}, {"DISPLAY="});
+  const auto end = vimb->WaitEnd(3s);
+  ASSERT_TRUE(end.has_value());
+  EXPECT_TRUE(end->Exited);
+  EXPECT_EQ(end->Code, 1);
+  EXPECT_EQ(vimb->Stderr(), "vimb: DISPLAY is not set\n");
+}
+
+TEST(SwayFailureTest, NoCompositorAndNoXDisplayIsOneLineAndStatusOne) {
+  TTwoOutputs rig;
+  const auto vimb = rig.Sway.Start({rig.Program, "--fullscreen"},
+                                   {"WAYLAND_DISPLAY=no-such-compositor", "DISPLAY="});
+  const auto end = vimb->WaitEnd(3s);
+  ASSERT_TRUE(end.has_value());
+  EXPECT_TRUE(end->Exited);
+  EXPECT_EQ(end->Code, 1);
+  EXPECT_EQ(vimb->Stderr(),
+            "vimb: no Wayland compositor at 'no-such-compositor' and DISPLAY is not set\n");
+}
+
+}  // namespace

@@ -1,0 +1,24 @@
+#pragma once
+
+namespace wayland {
+
+// One saver per compositor: a lock on a file beside the compositor's
+// socket (flock, let go by the system however the process ends, so a saver
+// that was killed leaves nothing stale behind).
+class TInstanceLock {
+ public:
+  // Throws TProgramError when the lock file cannot be made.
+  TInstanceLock();
+  ~TInstanceLock();
+  TInstanceLock(const TInstanceLock&) = delete;
+  TInstanceLock& operator=(const TInstanceLock&) = delete;
+
+  // False when another saver holds it.
+  bool Held() const { return FHeld; }
+
+ private:
+  int FFd = -1;
+  bool FHeld = false;
+};
+
+}  // namespace wayland

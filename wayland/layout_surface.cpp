@@ -1,0 +1,187 @@
+#include "wayland/layout_surface.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "saver/banner.h"
+#include "saver/covering_rect.h"
+#include "saver/frame_rate.h"
+#include "saver/rain_pace.h"
+
+namespace wayland {
+
+namespace {
+
+// The faces the X11 program draws with, the same fallback where fontconfig lacks them.
+constexpr const char* BannerFace = "MS Sans Serif";
+constexpr const char* ReadingFace = "DejaVu Sans Mono";
+constexpr double ReadingPixels = 16;
+constexpr std::int32_t FirstRainHeight = 16;
+constexpr std::int32_t Far = std::numeric_limits<std::int32_t>::max() / 2;
+constexpr rain::TRect Everywhere{-Far, -Far, Far, Far};
+
+}  // namespace
+
+TLayoutSurface::TLayoutSurface()
+    : FBannerFont(raster::TCoverageFont::OfSize(BannerFace, saver::BannerFontHeight)),
+      FReadingFont(raster::TCoverageFont::OfSize(ReadingFace, ReadingPixels)) {
+  SetFontHeight(FirstRainHeight);
+}
+
+rain::TRect TLayoutSurface::SetViews(std::vector<TOutputView*> views) {
+  FViews = std::move(views);
+  // The layout stretched by the largest scale among the outputs: each
+  // output's picture, at its own scale, then fits in its place and no two
+  // overlap (a lower scale leaves part of its place unseen).
+  FStretch = 1;
+  for (const TOutputView* view : FViews) {
+    if (const TOutput* output = view->Output()) {
+      const std::int32_t width = output->Logical.Right - output->Logical.Left;
+      const std::int32_t height = output->Logical.Bottom - output->Logical.Top;
+      if (width > 0 && height > 0) {
+        FStretch = std::max({FStretch, (view->Width() + width - 1) / width,
+                             (view->Height() + height - 1) / height});
+      }
+    }
+  }
+  FOriginX = 0;
+  FOriginY = 0;
+  std::vector<rain::TRect> places;
+  for (const TOutputView* view : FViews) {
+    places.push_back(PlaceOf(*view));
+  }
+  const rain::TRect cover = saver::CoveringRect(places);
+  FOriginX = cover.Left;
+  FOriginY = cover.Top;
+  return {0, 0, cover.Right - cover.Left, cover.Bottom - cover.Top};
+}
+
+rain::TRect TLayoutSurface::PlaceOf(const TOutputView& view) const {
+  const std::int32_t left = view.LayoutLeft() * FStretch - FOriginX;
+  const std::int32_t top = view.LayoutTop() * FStretch - FOriginY;
+  return {left, top, left + view.Width(), top + view.Height()};
+}
+
+void TLayoutSurface::SetFontHeight(std::int32_t height) {
+  if (height != FRainFontHeight) {
+    FAtlas.reset();
+    FRainFont = raster::TCoverageFont::ForCell(saver::RainFontFace, height);
+    FAtlas = std::make_unique<raster::TToneAtlas>(*FRainFont);
+    FRainFontHeight = height;
+  }
+}
+
+void TLayoutSurface::Fill(const rain::TRect& rect, rain::TColor color, const rain::TRect& clip) {
+  for (TOutputView* view : FViews) {
+    const rain::TRect place = PlaceOf(*view);
+    const auto local = [&](const rain::TRect& r) {
+      return rain::TRect{r.Left - place.Left, r.Top - place.Top, r.Right - place.Left,
+                         r.Bottom - place.Top};
+    };
+    const rain::TRect localClip = local(clip);
+    view->Picture().Fill(local(rect), color, localClip);
+    view->Damage(view->Picture().Clipped(local(rect), localClip));
+  }
+}
+
+void TLayoutSurface::Text(const raster::TCoverageFont& font, const std::string& text,
+                          std::int32_t x, std::int32_t top, rain::TColor ink,
+                          const rain::TRect& clip) {
+  const std::int32_t width = font.Advance(text);
+  for (TOutputView* view : FViews) {
+    const rain::TRect place = PlaceOf(*view);
+    const std::int32_t dx = -place.Left;
+    const std::int32_t dy = -place.Top;
+    const rain::TRect localClip{clip.Left + dx, clip.Top + dy, clip.Right + dx, clip.Bottom + dy};
+    // Glyphs may reach a little past their advance: damage a margin of a
+    // cell's width either side.
+    const rain::TRect box{x + dx - font.Height(), top + dy, x + dx + width + font.Height(),
+                          top + dy + font.Height()};
+    if (view->Picture().Clipped(box, localClip).Right <=
+        view->Picture().Clipped(box, localClip).Left) {
+      continue;
+    }
+    std::int32_t pen = x + dx;
+    for (const char c : text) {
+      const raster::TGlyphCoverage& glyph = font.Glyph(c);
+      view->Picture().Blend(glyph, pen, top + dy + font.Ascent(), ink, localClip);
+      pen += glyph.Advance;
+    }
+    view->Damage(view->Picture().Clipped(box, localClip));
+  }
+}
+
+void TLayoutSurface::FillRect(const rain::TRect& rect) {
+  Fill(rect, FBrushColor, {-Far, FRainTop, Far, Far});
+}
+
+void TLayoutSurface::TextOut(std::int32_t x, std::int32_t y, char glyph) {
+  const rain::TRect clip{-Far, FRainTop, Far, Far};
+  raster::TPixelImage entry;
+  if (FBrushColor == rain::clBlack && FAtlas->Find(FFontColor, glyph, entry)) {
+    // The digit on its box, drawn once: only copied here.
+    for (TOutputView* view : FViews) {
+      const rain::TRect place = PlaceOf(*view);
+      const rain::TRect localClip{clip.Left - place.Left, clip.Top - place.Top,
+                                  clip.Right - place.Left, clip.Bottom - place.Top};
+      view->Picture().Put(entry, x - place.Left, y - place.Top, localClip);
+      view->Damage(
+          view->Picture().Clipped({x - place.Left, y - place.Top, x - place.Left + entry.Width,
+                                   y - place.Top + entry.Height},
+                                  localClip));
+    }
+    return;
+  }
+  const char text[2] = {glyph, '\0'};
+  // The box first, as wide as the glyph's advance and as high as the font.
+  Fill({x, y, x + FRainFont->Glyph(glyph).Advance, y + FRainFont->Height()}, FBrushColor, clip);
+  Text(*FRainFont, text, x, y, FFontColor, clip);
+}
+
+void TLayoutSurface::DrawBanner(std::int32_t width) {
+  const rain::TRect strip{0, 0, width, saver::BannerHeight};
+  Fill(strip, rain::clBlack, Everywhere);
+  const std::string caption = saver::BannerCaption();
+  // Centred as the whole line (ascent plus descent), taller than the strip.
+  const std::int32_t x = MiddleOf(width) - FBannerFont->Advance(caption) / 2;
+  const std::int32_t top = (saver::BannerHeight - FBannerFont->Height()) / 2;
+  Text(*FBannerFont, caption, x, top, rain::clLime, strip);
+}
+
+std::int32_t TLayoutSurface::MiddleOf(std::int32_t width) const {
+  // The middle of the layout as the outputs lie in it (logical pixels),
+  // found in the picture on the output it falls on, at that output's scale.
+  std::vector<rain::TRect> outputs;
+  for (const TOutputView* view : FViews) {
+    if (view->Output() != nullptr) {
+      outputs.push_back(view->Output()->Logical);
+    }
+  }
+  const rain::TRect layout = saver::CoveringRect(outputs);
+  const std::int32_t middle = layout.Left + (layout.Right - layout.Left) / 2;
+  for (const TOutputView* view : FViews) {
+    const TOutput* output = view->Output();
+    if (output != nullptr && output->Logical.Left <= middle && middle < output->Logical.Right) {
+      const std::int64_t logicalWidth = output->Logical.Right - output->Logical.Left;
+      return PlaceOf(*view).Left +
+             static_cast<std::int32_t>((middle - output->Logical.Left) *
+                                       std::int64_t{view->Width()} / logicalWidth);
+    }
+  }
+  // The plain window, or a middle between outputs: the picture's.
+  return width / 2;
+}
+
+void TLayoutSurface::DrawFrameRate(const std::array<std::string, 2>& lines, std::int32_t height) {
+  const std::int32_t width =
+      std::max(FReadingFont->Advance(lines[0]), FReadingFont->Advance(lines[1]));
+  const saver::TFrameRatePlace place = saver::FrameRatePlace(height, width, FReadingFont->Height());
+  Fill(place.Box, rain::clBlack, Everywhere);
+  std::int32_t top = place.FirstTop;
+  for (const std::string& line : lines) {
+    Text(*FReadingFont, line, place.Left, top, rain::clYellow, place.Box);
+    top += FReadingFont->Height();
+  }
+}
+
+}  // namespace wayland
