@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "raster/fontconfig_session.h"
 #include "saver/ending_signals.h"
 #include "saver/program_error.h"
 #include "wayland/globals.h"
@@ -22,6 +23,8 @@ bool WantsWayland(const saver::TOptions& options) {
 std::optional<int> RunSaver(const saver::TOptions& options) {
   // Signals first: one that comes during set-up ends the run at once too.
   saver::EndOnSignals();
+  // Before the fonts: ends after them.
+  const raster::TFontconfigSession fontconfig;
   std::unique_ptr<TGlobals> globals;
   try {
     globals = std::make_unique<TGlobals>();

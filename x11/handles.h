@@ -10,16 +10,6 @@ namespace x11 {
 // One owner type per kind of X handle, in the manner of WIL's unique_*:
 // move-only, freed once when the owner goes.
 
-// fontconfig's configuration and caches, loaded on the first font opened:
-// freed once every font and display has gone.
-class TFontconfigSession {
- public:
-  TFontconfigSession() = default;
-  ~TFontconfigSession() { FcFini(); }
-  TFontconfigSession(const TFontconfigSession&) = delete;
-  TFontconfigSession& operator=(const TFontconfigSession&) = delete;
-};
-
 struct TDisplayCloser {
   void operator()(Display* display) const { XCloseDisplay(display); }
 };

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "raster/fontconfig_session.h"
 #include "saver/ending_signals.h"
 #include "saver/program_error.h"
 #include "x11/error_trap.h"
@@ -37,7 +38,7 @@ int RunSaver(const saver::TOptions& options) {
   // Signals first: one that comes during set-up ends the run at once too.
   saver::EndOnSignals();
   // Before the display: ends after it, when Xft has let go of every font.
-  const TFontconfigSession fontconfig;
+  const raster::TFontconfigSession fontconfig;
   const TDisplayHandle display = OpenDisplay(options.DisplayName);
   TErrorTrap trap(display.get());
   std::optional<TSaverSelection> onlySaver;

@@ -208,7 +208,7 @@ TEST_P(SwayInputTest, EndsTheSaverWithStatusZero) {
   const auto end = vimb->WaitEnd(3s);
   ASSERT_TRUE(end.has_value()) << vimb->Stderr();
   EXPECT_TRUE(end->Exited);
-  EXPECT_EQ(end->Code, 0);
+  EXPECT_EQ(end->Code, 0) << vimb->Stderr();
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, SwayInputTest,
