@@ -178,49 +178,7 @@ TPicture::TPicture(int width, int height, std::vector<TRgb> pixels)
 TUserProcess::TUserProcess(const std::vector<std::string>& argv,
                            const std::vector<std::string>& environment,
                            const std::string& logPrefix)
-    : FOutPath(logPrefix + ".out"), FErrPath(logPrefix + ".err") {
-  FPid = fork();
-  if (FPid == 0) {
-    dup2(open("/dev/null", O_RDONLY), 0);
-    dup2(open(FOutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
-    dup2(open(FErrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
-    ExecAsUser(argv, environment);
-  }
-}
-
-TUserProcess::~TUserProcess() {
-  if (!FEnd && FPid > 0) {
-    kill(FPid, SIGKILL);
-    waitpid(FPid, nullptr, 0);
-  }
-}
-
-void TUserProcess::Signal(int signal) const {
-  kill(FPid, signal);
-}
-
-std::optional<TEnd> TUserProcess::WaitEnd(std::chrono::milliseconds timeout) {
-  Await(timeout, [&] {
-    int status = 0;
-    if (!FEnd && waitpid(FPid, &status, WNOHANG) == FPid) {
-      FEnd = WIFEXITED(status) ? TEnd{true, WEXITSTATUS(status)} : TEnd{false, WTERMSIG(status)};
-    }
-    return FEnd.has_value();
-  });
-  return FEnd;
-}
-
-bool TUserProcess::Running() {
-  return !WaitEnd(0ms);
-}
-
-std::string TUserProcess::Stdout() const {
-  return ReadFile(FOutPath);
-}
-
-std::string TUserProcess::Stderr() const {
-  return ReadFile(FErrPath);
-}
+    : TChildProcess([&] { ExecAsUser(argv, environment); }, logPrefix) {}
 
 TSway::TSway(const TSwayOptions& options) {
   const TTestUser& user = TestUser();
@@ -321,8 +279,6 @@ std::string TSway::Run(const std::vector<std::string>& argv) const {
   const std::optional<TEnd> end = process.WaitEnd(20000ms);
   std::string out = process.Stdout();
   const std::string err = process.Stderr();
-  std::remove((prefix + ".out").c_str());
-  std::remove((prefix + ".err").c_str());
   if (!end || !end->Exited || end->Code != 0) {
     throw std::runtime_error(argv.front() + " failed" + (end ? "" : " (no end in 20 s)") + ": " +
                              err);

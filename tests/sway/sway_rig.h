@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
+
 namespace swaytest {
 
 // The account the compositor and its clients run as; made (useradd) on
@@ -78,35 +80,14 @@ struct TOutput {
   double Scale = 1;
 };
 
-// How a program ended.
-struct TEnd {
-  bool Exited = false;  // false: killed by a signal
-  int Code = 0;         // the exit status, or the signal
-};
+using testprocess::TEnd;
 
 // A program run as the test user in a sway session; stdout and stderr kept
 // in files. Killed (SIGKILL) when it outlives its owner.
-class TUserProcess {
+class TUserProcess : public testprocess::TChildProcess {
  public:
   TUserProcess(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
                const std::string& logPrefix);
-  ~TUserProcess();
-  TUserProcess(const TUserProcess&) = delete;
-  TUserProcess& operator=(const TUserProcess&) = delete;
-
-  pid_t Pid() const { return FPid; }
-  void Signal(int signal) const;
-  // Its end, if it comes within `timeout`.
-  std::optional<TEnd> WaitEnd(std::chrono::milliseconds timeout);
-  bool Running();
-  std::string Stdout() const;
-  std::string Stderr() const;
-
- private:
-  pid_t FPid = -1;
-  std::optional<TEnd> FEnd;
-  std::string FOutPath;
-  std::string FErrPath;
 };
 
 struct TSwayOptions {
