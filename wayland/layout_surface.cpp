@@ -78,9 +78,11 @@ void TLayoutSurface::Fill(const rain::TRect& rect, rain::TColor color, const rai
       return rain::TRect{r.Left - place.Left, r.Top - place.Top, r.Right - place.Left,
                          r.Bottom - place.Top};
     };
-    const rain::TRect localClip = local(clip);
-    view->Picture().Fill(local(rect), color, localClip);
-    view->Damage(view->Picture().Clipped(local(rect), localClip));
+    const rain::TRect area = view->Clipped(local(rect), local(clip));
+    if (area.Right > area.Left && area.Bottom > area.Top) {
+      view->Picture().Fill(area, color, area);
+      view->Damage(area);
+    }
   }
 }
 
@@ -97,17 +99,18 @@ void TLayoutSurface::Text(const raster::TCoverageFont& font, const std::string& 
     // cell's width either side.
     const rain::TRect box{x + dx - font.Height(), top + dy, x + dx + width + font.Height(),
                           top + dy + font.Height()};
-    if (view->Picture().Clipped(box, localClip).Right <=
-        view->Picture().Clipped(box, localClip).Left) {
+    const rain::TRect area = view->Clipped(box, localClip);
+    if (area.Right <= area.Left || area.Bottom <= area.Top) {
       continue;
     }
+    raster::TPixelImage& picture = view->Picture();
     std::int32_t pen = x + dx;
     for (const char c : text) {
       const raster::TGlyphCoverage& glyph = font.Glyph(c);
-      view->Picture().Blend(glyph, pen, top + dy + font.Ascent(), ink, localClip);
+      picture.Blend(glyph, pen, top + dy + font.Ascent(), ink, area);
       pen += glyph.Advance;
     }
-    view->Damage(view->Picture().Clipped(box, localClip));
+    view->Damage(area);
   }
 }
 
@@ -124,11 +127,14 @@ void TLayoutSurface::TextOut(std::int32_t x, std::int32_t y, char glyph) {
       const rain::TRect place = PlaceOf(*view);
       const rain::TRect localClip{clip.Left - place.Left, clip.Top - place.Top,
                                   clip.Right - place.Left, clip.Bottom - place.Top};
-      view->Picture().Put(entry, x - place.Left, y - place.Top, localClip);
-      view->Damage(
-          view->Picture().Clipped({x - place.Left, y - place.Top, x - place.Left + entry.Width,
-                                   y - place.Top + entry.Height},
-                                  localClip));
+      const rain::TRect area =
+          view->Clipped({x - place.Left, y - place.Top, x - place.Left + entry.Width,
+                         y - place.Top + entry.Height},
+                        localClip);
+      if (area.Right > area.Left && area.Bottom > area.Top) {
+        view->Picture().Put(entry, x - place.Left, y - place.Top, area);
+        view->Damage(area);
+      }
     }
     return;
   }

@@ -10,6 +10,7 @@
 #include "rain/trace.h"
 #include "saver/banner.h"
 #include "saver/frame_rate.h"
+#include "saver/frame_wait.h"
 #include "saver/saver_screen.h"
 
 namespace saver {
@@ -255,6 +256,39 @@ TEST(FrameRatePlaceTest, StandsTenPixelsFromTheLeftAndBottomOnABoxThreeWider) {
   EXPECT_EQ(place.FirstTop, 1080 - 10 - 38);
   EXPECT_EQ(place.Box, (TRect{7, 1029, 113, 1073}));
 }
+
+struct TFrameWaitCase {
+  const char* Name;
+  std::vector<std::optional<std::chrono::milliseconds>> Waiting;  // after Start
+  std::chrono::milliseconds Resumed;
+  std::optional<std::chrono::milliseconds> NothingShown;
+};
+
+void PrintTo(const TFrameWaitCase& c, std::ostream* os) {
+  *os << c.Name;
+}
+
+class FrameWaitTest : public ::testing::TestWithParam<TFrameWaitCase> {};
+
+TEST_P(FrameWaitTest, NothingShowsOnceEveryOutputHasWaitedTheLimit) {
+  std::vector<std::optional<TClock::time_point>> waiting;
+  for (const auto& since : GetParam().Waiting) {
+    waiting.push_back(since ? std::optional(Start + *since) : std::nullopt);
+  }
+  const auto from = NothingShownFrom(waiting, Start + GetParam().Resumed);
+  ASSERT_EQ(from.has_value(), GetParam().NothingShown.has_value());
+  if (from) {
+    EXPECT_EQ(*from, Start + *GetParam().NothingShown);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, FrameWaitTest,
+    ::testing::Values(TFrameWaitCase{"NoOutput", {}, 0ms, std::nullopt},
+                      TFrameWaitCase{"OneTakesFrames", {1s, std::nullopt}, 0ms, std::nullopt},
+                      TFrameWaitCase{"AllWaitFromTheLastFrameSent", {1s, 1200ms}, 0ms, 1700ms},
+                      TFrameWaitCase{"ResumedLaterThanTheFrames", {1s, 1200ms}, 5s, 5500ms}),
+    [](const auto& info) { return info.param.Name; });
 
 }  // namespace
 }  // namespace saver

@@ -109,6 +109,8 @@ class TSway {
   TSway& operator=(const TSway&) = delete;
 
   const std::string& RuntimeDir() const { return FRuntimeDir; }
+  // sway's own process (to stop and continue it).
+  pid_t Pid() const { return FPid; }
   // The Wayland socket's name in RuntimeDir() (WAYLAND_DISPLAY).
   std::string WaylandDisplay() const { return "wayland-1"; }
   // XWayland's display, ":N" (empty without XWayland).

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <regex>
 #include <thread>
@@ -341,6 +342,80 @@ TEST(SwayFrameTest, AnOutputThatStopsCallingBackGetsNoNewFramesUntilItCallsAgain
   std::this_thread::sleep_for(300ms);
   frames = framesOverASecond();
   EXPECT_EQ(frames.size(), 2u);
+}
+
+// Whether the process sleeps in poll() with no timeout, from its system
+// call as /proc shows it ("7 fds nfds timeout ..."; ppoll with no time, 271).
+bool AsleepWithoutTimeout(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+  long call = -1;
+  std::string fds, count, timeout;
+  in >> call >> fds >> count >> timeout;
+  // The timeout is an int: -1 shows in its low 32 bits.
+  return (call == 7 && !timeout.empty() &&
+          (std::stoull(timeout, nullptr, 16) & 0xFFFFFFFFu) == 0xFFFFFFFFu) ||
+         (call == 271 && timeout == "0x0");
+}
+
+std::string SystemCall(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+  std::string line;
+  std::getline(in, line);
+  return "in system call: " + line;
+}
+
+// How often the process has given up the processor to wait (each wake-up
+// from a wait ends one).
+long VoluntarySwitches(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  const std::string key = "voluntary_ctxt_switches:";
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(key, 0) == 0) {
+      return std::stol(line.substr(key.size()));
+    }
+  }
+  return -1;
+}
+
+// Pixels below the strip that differ between two shots of one output.
+long Changed(const TPicture& before, const TPicture& after) {
+  long changed = 0;
+  for (int y = 40; y < before.Height(); ++y) {
+    for (int x = 0; x < before.Width(); ++x) {
+      changed += before.At(x, y) == after.At(x, y) ? 0 : 1;
+    }
+  }
+  return changed;
+}
+
+TEST(SwayIdleTest, WhileTheCompositorIsStoppedTheSaverSleepsThenTheRainGoesOn) {
+  TTwoOutputs rig;
+  const auto vimb = rig.Start();
+  rig.Covered("HEADLESS-1");
+  const pid_t pid = vimb->Pid();
+  // Stopped, sway takes no frame: the saver pauses and sleeps until the
+  // compositor says something. Continued whatever happens here.
+  ASSERT_EQ(kill(rig.Sway.Pid(), SIGSTOP), 0);
+  const std::unique_ptr<TSway, void (*)(TSway*)> continued(
+      &rig.Sway, [](TSway* sway) { kill(sway->Pid(), SIGCONT); });
+  const auto until = std::chrono::steady_clock::now() + 10s;
+  while (!AsleepWithoutTimeout(pid) && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_TRUE(AsleepWithoutTimeout(pid)) << SystemCall(pid);
+  const long before = VoluntarySwitches(pid);
+  std::this_thread::sleep_for(2s);
+  // Woken not once (50 ms ticks would have woken it 40 times).
+  EXPECT_EQ(VoluntarySwitches(pid), before);
+  EXPECT_TRUE(AsleepWithoutTimeout(pid));
+  ASSERT_EQ(kill(rig.Sway.Pid(), SIGCONT), 0);
+  // Continued, the frames are taken and the rain goes on.
+  std::this_thread::sleep_for(500ms);
+  const TPicture first = rig.Sway.Shot("HEADLESS-1");
+  std::this_thread::sleep_for(300ms);
+  EXPECT_GT(Changed(first, rig.Sway.Shot("HEADLESS-1")), 1000);
+  EXPECT_GT(VoluntarySwitches(pid), before + 5);
+  EXPECT_TRUE(vimb->Running());
 }
 
 TEST(SwaySingleSaverTest, ASecondStartEndsAtOnceWithStatusZero) {

@@ -1,0 +1,146 @@
+// A surface drawn straight into its buffers: every shown buffer holds the
+// whole current picture (every change made since it was last shown), the
+// damage sent with it covers every pixel that differs from the frame before,
+// and a buffer is added only while the compositor holds every other one.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "raster/buffer_damage.h"
+#include "raster/pixel_image.h"
+
+namespace raster {
+namespace {
+
+using rain::TRect;
+
+// Pixels of a picture held here.
+struct TOwnedImage {
+  TOwnedImage(std::int32_t width, std::int32_t height)
+      : Pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0),
+        Image{Pixels.data(), width, height, width} {}
+  std::vector<std::uint32_t> Pixels;
+  TPixelImage Image;
+};
+
+// How long the compositor holds a shown buffer: until `Holds` more buffers
+// have been shown after it (0: it copies the pixels and lets go at once).
+struct THoldCase {
+  const char* Name;
+  std::size_t Holds;
+  std::size_t Buffers;  // what the surface then needs
+};
+
+void PrintTo(const THoldCase& c, std::ostream* os) {
+  *os << c.Name;
+}
+
+class BufferDamageTest : public ::testing::TestWithParam<THoldCase> {};
+
+TEST_P(BufferDamageTest, EveryShownBufferHoldsTheCurrentPictureAndItsDamageCoversEveryChange) {
+  constexpr std::int32_t Width = 130;  // not a whole number of cells
+  constexpr std::int32_t Height = 70;
+  TBufferDamage damage;
+  damage.Reset(Width, Height);
+  std::vector<std::unique_ptr<TOwnedImage>> buffers;
+  std::vector<bool> busy;
+  // The shown buffers the compositor still holds, oldest first.
+  std::deque<std::size_t> held;
+  std::size_t lastShown = 0;
+  TOwnedImage picture(Width, Height);  // what the surface should show
+  TOwnedImage onScreen(Width, Height);
+  std::mt19937 random(27);
+  const auto draw = [&]() -> TPixelImage& {
+    const std::size_t index =
+        damage.Draw([&](std::size_t i) { return busy[i]; },
+                    [&] {
+                      buffers.push_back(std::make_unique<TOwnedImage>(Width, Height));
+                      busy.push_back(false);
+                    },
+                    [&](std::size_t to, std::size_t from, const TRect& rect) {
+                      EXPECT_EQ(from, lastShown);
+                      buffers[to]->Image.Copy(buffers[from]->Image, rect);
+                    });
+    EXPECT_FALSE(busy[index]) << "drawn into a buffer the compositor holds";
+    return buffers[index]->Image;
+  };
+  const auto fill = [&](const TRect& rect, std::uint32_t colour) {
+    const TRect everywhere{0, 0, Width, Height};
+    draw().Fill(rect, colour, everywhere);
+    picture.Image.Fill(rect, colour, everywhere);
+    damage.Damage(rect);
+  };
+  // The picture starts black, then gets the saver's first fill.
+  fill({0, 0, Width, Height}, rain::clBlack);
+  for (int frame = 0; frame < 200; ++frame) {
+    // A few small changes, as the rain's cells, some reaching past the edges.
+    const int changes = static_cast<int>(random() % 4);
+    for (int i = 0; i < changes; ++i) {
+      const std::int32_t x = static_cast<std::int32_t>(random() % (Width + 20)) - 10;
+      const std::int32_t y = static_cast<std::int32_t>(random() % (Height + 20)) - 10;
+      fill({x, y, x + 1 + static_cast<std::int32_t>(random() % 20),
+            y + 1 + static_cast<std::int32_t>(random() % 20)},
+           0x010101u * static_cast<std::uint32_t>(1 + random() % 254));
+    }
+    if (!damage.Damaged()) {
+      continue;
+    }
+    // Shown: the compositor takes the damaged parts into what it shows.
+    const TPixelImage& drawn = draw();
+    std::vector<TRect> sent;
+    const std::size_t shown = damage.Show([&](const TRect& rect) { sent.push_back(rect); });
+    ASSERT_EQ(&buffers[shown]->Image, &drawn);
+    ASSERT_EQ(buffers[shown]->Pixels, picture.Pixels)
+        << "frame " << frame << " shows buffer " << shown << " without every change";
+    for (const TRect& rect : sent) {
+      onScreen.Image.Copy(buffers[shown]->Image, rect);
+    }
+    ASSERT_EQ(onScreen.Pixels, picture.Pixels)
+        << "frame " << frame << ": a change outside the damage sent";
+    lastShown = shown;
+    busy[shown] = true;
+    held.push_back(shown);
+    while (held.size() > GetParam().Holds) {
+      busy[held.front()] = false;
+      held.pop_front();
+    }
+  }
+  EXPECT_EQ(buffers.size(), GetParam().Buffers);
+}
+
+INSTANTIATE_TEST_SUITE_P(Compositors, BufferDamageTest,
+                         ::testing::Values(THoldCase{"LetsGoAtOnce", 0, 1},
+                                           THoldCase{"HoldsTheShownOne", 1, 2},
+                                           THoldCase{"HoldsTheLastTwo", 2, 3}),
+                         [](const auto& info) { return info.param.Name; });
+
+TEST(BufferDamageTest, ANewScaleShowsEverythingAsChangedWithoutACopy) {
+  TBufferDamage damage;
+  damage.Reset(50, 40);
+  std::size_t added = 0;
+  int copies = 0;
+  const auto draw = [&] {
+    return damage.Draw([](std::size_t) { return false; }, [&] { ++added; },
+                       [&](std::size_t, std::size_t, const TRect&) { ++copies; });
+  };
+  draw();
+  damage.Damage({0, 0, 50, 40});
+  damage.Show([](const TRect&) {});
+  EXPECT_FALSE(damage.Damaged());
+  damage.DamageAll();
+  ASSERT_TRUE(damage.Damaged());
+  EXPECT_EQ(draw(), 0u);
+  std::vector<TRect> sent;
+  damage.Show([&](const TRect& rect) { sent.push_back(rect); });
+  // Rows of cells 16 high, the last one cut at the picture's edge.
+  EXPECT_EQ(sent, (std::vector<TRect>{{0, 0, 50, 16}, {0, 16, 50, 32}, {0, 32, 50, 40}}));
+  EXPECT_EQ(added, 1u);
+  EXPECT_EQ(copies, 0);
+}
+
+}  // namespace
+}  // namespace raster
