@@ -178,7 +178,8 @@ std::int32_t TLayoutSurface::MiddleOf(std::int32_t width) const {
   return width / 2;
 }
 
-void TLayoutSurface::DrawFrameRate(const std::array<std::string, 2>& lines, std::int32_t height) {
+rain::TRect TLayoutSurface::DrawFrameRate(const std::array<std::string, 2>& lines,
+                                          std::int32_t height) {
   const std::int32_t width =
       std::max(FReadingFont->Advance(lines[0]), FReadingFont->Advance(lines[1]));
   const saver::TFrameRatePlace place = saver::FrameRatePlace(height, width, FReadingFont->Height());
@@ -188,6 +189,7 @@ void TLayoutSurface::DrawFrameRate(const std::array<std::string, 2>& lines, std:
     Text(*FReadingFont, line, place.Left, top, rain::clYellow, place.Box);
     top += FReadingFont->Height();
   }
+  return place.Box;
 }
 
 }  // namespace wayland

@@ -34,9 +34,12 @@ class TRecordedSurface final : public ISaverSurface {
   rain::IDrawSurface& Rain() override { return FRain; }
   void KeepRainBelow(std::int32_t top) override { RainTop = top; }
   void DrawBanner(std::int32_t width) override { Banners.push_back(width); }
-  void DrawFrameRate(const std::array<std::string, 2>& lines, std::int32_t height) override {
+  TRect DrawFrameRate(const std::array<std::string, 2>& lines, std::int32_t height) override {
     Readings.push_back(lines[0]);
     ReadingHeight = height;
+    FillsBeforeReading = Fills.size();
+    LastBox = FrameRatePlace(height, ReadingWidth, 20).Box;
+    return LastBox;
   }
   void Forget() {
     Fills.clear();
@@ -50,6 +53,10 @@ class TRecordedSurface final : public ISaverSurface {
   std::vector<std::string> Readings;
   std::int32_t RainTop = -1;
   std::int32_t ReadingHeight = 0;
+  // The reading's width, as the front end would measure its text.
+  std::int32_t ReadingWidth = 100;
+  std::size_t FillsBeforeReading = 0;
+  TRect LastBox;
   int Texts = 0;
 
  private:
@@ -248,6 +255,40 @@ TEST(SaverScreenTest, TheReadingIsDrawnAfterEveryStepOnlyWhenAsked) {
   counted.Surface.Forget();
   counted.Screen->Exposed({0, 900, 100, 1080});
   EXPECT_EQ(counted.Surface.Readings.size(), 1u);
+}
+
+// The load going from 10.0 % to 9.9 % makes the reading one character
+// shorter, its box narrower: what the longer one's box covered beyond the
+// new box is painted black, so no end of the old reading stays beside it.
+TEST(SaverScreenTest, AShorterReadingLeavesNothingOfTheLongerOneBesideIt) {
+  TScreenRig rig(true);
+  rig.Surface.ReadingWidth = 200;
+  rig.RunUntil(Start + 50ms);
+  const TRect longer = rig.Surface.LastBox;
+  rig.Surface.ReadingWidth = 100;
+  rig.Surface.Forget();
+  rig.RunUntil(Start + 100ms);
+  const TRect shorter = rig.Surface.LastBox;
+  ASSERT_LT(shorter.Right, longer.Right);
+  std::vector<TRect> black{shorter};
+  for (std::size_t i = rig.Surface.FillsBeforeReading; i < rig.Surface.Fills.size(); ++i) {
+    if (rig.Surface.Fills[i].Color == rain::clBlack) {
+      black.push_back(rig.Surface.Fills[i].Rect);
+    }
+  }
+  for (std::int32_t y = longer.Top; y < longer.Bottom; ++y) {
+    for (std::int32_t x = longer.Left; x < longer.Right; ++x) {
+      const bool covered = std::any_of(black.begin(), black.end(), [&](const TRect& r) {
+        return r.Left <= x && x < r.Right && r.Top <= y && y < r.Bottom;
+      });
+      ASSERT_TRUE(covered) << "(" << x << ", " << y << ") keeps the longer reading";
+    }
+  }
+  // A wider reading next covers the narrower one's box by itself.
+  rig.Surface.ReadingWidth = 300;
+  rig.Surface.Forget();
+  rig.RunUntil(Start + 150ms);
+  EXPECT_EQ(rig.Surface.Fills.size(), rig.Surface.FillsBeforeReading);
 }
 
 TEST(FrameRatePlaceTest, StandsTenPixelsFromTheLeftAndBottomOnABoxThreeWider) {

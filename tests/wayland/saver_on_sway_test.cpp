@@ -148,6 +148,30 @@ TEST(SwaySaverTest, TheBannerStandsUnderTheLayoutsMiddleOnAScaledOutputToo) {
   EXPECT_TRUE(vimb->Running());
 }
 
+// sway 1.7 offers no fractional-scale protocol and tells a 1.5 output as
+// scale 2: the saver works the scale out from the output's mode and its
+// logical size and draws in device pixels, so its cells are 12 device
+// pixels wide there too, crisp, not 9 pixels of a picture shrunk from 2.
+TEST(SwaySaverTest, AtScaleOneAndAHalfTheCellsAreTwelveDevicePixelsWide) {
+  TSway sway({.Outputs = 1, .XWayland = false});
+  sway.Msg("output HEADLESS-1 resolution 1920x1080 position 0 0 scale 1.5");
+  const auto vimb = sway.Start({sway.UserCopy(VIMB_PROGRAM), "--fullscreen"});
+  const auto until = std::chrono::steady_clock::now() + 10s;
+  TPicture shot = sway.Shot("HEADLESS-1");
+  while (shot.Count(IsLit) < 1000 && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(200ms);
+    shot = sway.Shot("HEADLESS-1");
+  }
+  ASSERT_EQ(shot.Width(), 1920);
+  EXPECT_EQ(shot.Count([](TRgb p) { return !PaintedBySaver(p); }), 0);
+  const auto lit = LitByCellColumn(shot);
+  EXPECT_EQ(lit[11], 0);
+  for (int x = 1; x < 6; ++x) {
+    EXPECT_GT(lit[x], 0) << "column " << x;
+  }
+  EXPECT_TRUE(vimb->Running());
+}
+
 TEST(SwaySaverTest, WithFpsTheReadingStandsBottomLeftOfThePicture) {
   TTwoOutputs rig;
   const auto vimb = rig.Sway.Start({rig.Program, "--fullscreen", "--fps"});
