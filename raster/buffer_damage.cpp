@@ -10,6 +10,7 @@ void TBufferDamage::Reset(std::int32_t width, std::int32_t height) {
   FTilesX = (width + TileWidth - 1) / TileWidth;
   FTilesY = (height + TileHeight - 1) / TileHeight;
   FStale.clear();
+  FIdle.clear();
   FDrawing.reset();
   FShown.reset();
   DamageAll();

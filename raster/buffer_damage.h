@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "rain/draw_surface.h"
@@ -32,9 +33,15 @@ class TBufferDamage {
   // shown one if the compositor let go of it, else another that `busy(index)`
   // says is free, else a new one that `add()` makes (its index is Buffers()
   // before the call). A buffer drawn in again is first brought up to date:
-  // `copy(index, rect)` copies each stale rectangle from the last shown one.
-  template <typename Busy, typename Add, typename Copy>
-  std::size_t Draw(Busy busy, Add add, Copy copy);
+  // `copy(index, shown, rect)` copies each stale rectangle from the last
+  // shown one. A free buffer unused for IdleShows shows is let go through
+  // `drop(index)` (the indices above it move down by one).
+  template <typename Busy, typename Add, typename Drop, typename Copy>
+  std::size_t Draw(Busy busy, Add add, Drop drop, Copy copy);
+
+  // How many shows a buffer may stay unused before it is let go: a
+  // compositor that held three for a moment (at the start) leaves two.
+  static constexpr int IdleShows = 40;
 
   // A part of the picture changed in the buffer being drawn.
   void Damage(const rain::TRect& rect);
@@ -61,6 +68,11 @@ class TBufferDamage {
   // Tiles changed since the last show, and tiles each buffer lacks.
   std::vector<std::uint8_t> FChanged;
   std::vector<std::vector<std::uint8_t>> FStale;
+  // Shows since each buffer was last drawn in.
+  std::vector<int> FIdle;
+  // The rectangles a show is putting together.
+  std::vector<rain::TRect> FOpen;
+  std::vector<rain::TRect> FNext;
   bool FDamaged = false;
   std::optional<std::size_t> FDrawing;
   std::optional<std::size_t> FShown;
@@ -85,10 +97,20 @@ void TBufferDamage::EachRun(std::vector<std::uint8_t>& tiles, F run) {
   }
 }
 
-template <typename Busy, typename Add, typename Copy>
-std::size_t TBufferDamage::Draw(Busy busy, Add add, Copy copy) {
+template <typename Busy, typename Add, typename Drop, typename Copy>
+std::size_t TBufferDamage::Draw(Busy busy, Add add, Drop drop, Copy copy) {
   if (FDrawing) {
     return *FDrawing;
+  }
+  for (std::size_t i = Buffers(); i-- > 0;) {
+    if (FIdle[i] > IdleShows && i != FShown && !busy(i)) {
+      drop(i);
+      FStale.erase(FStale.begin() + static_cast<std::ptrdiff_t>(i));
+      FIdle.erase(FIdle.begin() + static_cast<std::ptrdiff_t>(i));
+      if (FShown && *FShown > i) {
+        --*FShown;
+      }
+    }
   }
   std::optional<std::size_t> chosen;
   if (FShown && !busy(*FShown)) {
@@ -104,7 +126,9 @@ std::size_t TBufferDamage::Draw(Busy busy, Add add, Copy copy) {
     add();
     // A new buffer is black: all of it stale once something was shown.
     FStale.emplace_back(TileCount(), FShown ? 1 : 0);
+    FIdle.push_back(0);
   }
+  FIdle[*chosen] = 0;
   if (FShown && *chosen != *FShown) {
     EachRun(FStale[*chosen], [&](const rain::TRect& rect) { copy(*chosen, *FShown, rect); });
   }
@@ -114,7 +138,41 @@ std::size_t TBufferDamage::Draw(Busy busy, Add add, Copy copy) {
 
 template <typename F>
 std::size_t TBufferDamage::Show(F damage) {
-  EachRun(FChanged, damage);
+  // Runs over the same columns in rows one below the other go as one
+  // rectangle (a drop's head and the cell above it): fewer requests, and
+  // fewer rectangles for the compositor to take in.
+  std::vector<rain::TRect>& open = FOpen;  // reaching the row's top, left to right
+  std::vector<rain::TRect>& next = FNext;
+  open.clear();
+  std::size_t i = 0;
+  std::int32_t rowTop = 0;
+  const auto endRow = [&] {
+    for (; i < open.size(); ++i) {
+      damage(open[i]);
+    }
+    std::swap(open, next);
+    next.clear();
+    i = 0;
+  };
+  EachRun(FChanged, [&](const rain::TRect& run) {
+    while (run.Top != rowTop) {
+      endRow();
+      rowTop += TileHeight;
+    }
+    for (; i < open.size() && open[i].Left < run.Left; ++i) {
+      damage(open[i]);
+    }
+    if (i < open.size() && open[i].Left == run.Left && open[i].Right == run.Right) {
+      next.push_back({run.Left, open[i++].Top, run.Right, run.Bottom});
+    } else {
+      next.push_back(run);
+    }
+  });
+  endRow();
+  endRow();
+  for (int& idle : FIdle) {
+    ++idle;
+  }
   FDamaged = false;
   FShown = FDrawing;
   FDrawing.reset();

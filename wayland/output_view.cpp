@@ -231,6 +231,7 @@ raster::TPixelImage& TOutputView::Picture() {
   const std::size_t index = FDamage.Draw(
       [this](std::size_t i) { return FBuffers[i]->Busy(); },
       [this] { FBuffers.push_back(std::make_unique<TShmBuffer>(FGlobals.Shm(), FWidth, FHeight)); },
+      [this](std::size_t i) { FBuffers.erase(FBuffers.begin() + static_cast<std::ptrdiff_t>(i)); },
       [this](std::size_t to, std::size_t from, const rain::TRect& rect) {
         FBuffers[to]->Image().Copy(FBuffers[from]->Image(), rect);
       });

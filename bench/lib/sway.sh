@@ -56,7 +56,8 @@ start_bench_sway() {
   SWAY_DISPLAY="$(<"$sway_dir/run/display")" || die "sway gave no X display; see $LOG_DIR/sway.log"
   as_sway_user
   # wlroots starts Xwayland through a double fork: it is not sway's child.
-  SWAY_XWAYLAND_PID="$(pgrep -u "$SWAY_USER" -x Xwayland)" || die "sway started no Xwayland"
+  # The newest: an earlier sway's may still be on its way out.
+  SWAY_XWAYLAND_PID="$(pgrep -n -u "$SWAY_USER" -x Xwayland)" || die "sway started no Xwayland"
   add_cleanup "stop_sway $SWAY_XWAYLAND_PID"
 }
 

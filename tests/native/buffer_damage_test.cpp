@@ -33,6 +33,9 @@ struct THoldCase {
   const char* Name;
   std::size_t Holds;
   std::size_t Buffers;  // what the surface then needs
+  // Over the first EarlyFrames frames it holds EarlyHolds.
+  int EarlyFrames = 0;
+  std::size_t EarlyHolds = 0;
 };
 
 void PrintTo(const THoldCase& c, std::ostream* os) {
@@ -55,16 +58,25 @@ TEST_P(BufferDamageTest, EveryShownBufferHoldsTheCurrentPictureAndItsDamageCover
   TOwnedImage onScreen(Width, Height);
   std::mt19937 random(27);
   const auto draw = [&]() -> TPixelImage& {
-    const std::size_t index =
-        damage.Draw([&](std::size_t i) { return busy[i]; },
-                    [&] {
-                      buffers.push_back(std::make_unique<TOwnedImage>(Width, Height));
-                      busy.push_back(false);
-                    },
-                    [&](std::size_t to, std::size_t from, const TRect& rect) {
-                      EXPECT_EQ(from, lastShown);
-                      buffers[to]->Image.Copy(buffers[from]->Image, rect);
-                    });
+    const auto add = [&] {
+      buffers.push_back(std::make_unique<TOwnedImage>(Width, Height));
+      busy.push_back(false);
+    };
+    const auto drop = [&](std::size_t i) {
+      EXPECT_FALSE(busy[i]) << "let go of a buffer the compositor holds";
+      EXPECT_NE(i, lastShown) << "let go of the buffer shown last";
+      buffers.erase(buffers.begin() + static_cast<std::ptrdiff_t>(i));
+      busy.erase(busy.begin() + static_cast<std::ptrdiff_t>(i));
+      for (std::size_t& index : held) {
+        index -= index > i ? 1 : 0;
+      }
+      lastShown -= lastShown > i ? 1 : 0;
+    };
+    const auto copy = [&](std::size_t to, std::size_t from, const TRect& rect) {
+      EXPECT_EQ(from, lastShown);
+      buffers[to]->Image.Copy(buffers[from]->Image, rect);
+    };
+    const std::size_t index = damage.Draw([&](std::size_t i) { return busy[i]; }, add, drop, copy);
     EXPECT_FALSE(busy[index]) << "drawn into a buffer the compositor holds";
     return buffers[index]->Image;
   };
@@ -104,7 +116,9 @@ TEST_P(BufferDamageTest, EveryShownBufferHoldsTheCurrentPictureAndItsDamageCover
     lastShown = shown;
     busy[shown] = true;
     held.push_back(shown);
-    while (held.size() > GetParam().Holds) {
+    const std::size_t holds =
+        frame < GetParam().EarlyFrames ? GetParam().EarlyHolds : GetParam().Holds;
+    while (held.size() > holds) {
       busy[held.front()] = false;
       held.pop_front();
     }
@@ -115,7 +129,9 @@ TEST_P(BufferDamageTest, EveryShownBufferHoldsTheCurrentPictureAndItsDamageCover
 INSTANTIATE_TEST_SUITE_P(Compositors, BufferDamageTest,
                          ::testing::Values(THoldCase{"LetsGoAtOnce", 0, 1},
                                            THoldCase{"HoldsTheShownOne", 1, 2},
-                                           THoldCase{"HoldsTheLastTwo", 2, 3}),
+                                           THoldCase{"HoldsTheLastTwo", 2, 3},
+                                           // The third, unused for a while, is let go.
+                                           THoldCase{"HoldsTwoAtFirstThenOne", 1, 2, 50, 2}),
                          [](const auto& info) { return info.param.Name; });
 
 TEST(BufferDamageTest, ANewScaleShowsEverythingAsChangedWithoutACopy) {
@@ -124,7 +140,7 @@ TEST(BufferDamageTest, ANewScaleShowsEverythingAsChangedWithoutACopy) {
   std::size_t added = 0;
   int copies = 0;
   const auto draw = [&] {
-    return damage.Draw([](std::size_t) { return false; }, [&] { ++added; },
+    return damage.Draw([](std::size_t) { return false; }, [&] { ++added; }, [](std::size_t) {},
                        [&](std::size_t, std::size_t, const TRect&) { ++copies; });
   };
   draw();
@@ -136,8 +152,8 @@ TEST(BufferDamageTest, ANewScaleShowsEverythingAsChangedWithoutACopy) {
   EXPECT_EQ(draw(), 0u);
   std::vector<TRect> sent;
   damage.Show([&](const TRect& rect) { sent.push_back(rect); });
-  // Rows of cells 16 high, the last one cut at the picture's edge.
-  EXPECT_EQ(sent, (std::vector<TRect>{{0, 0, 50, 16}, {0, 16, 50, 32}, {0, 32, 50, 40}}));
+  // Rows of cells one below the other go as one rectangle.
+  EXPECT_EQ(sent, (std::vector<TRect>{{0, 0, 50, 40}}));
   EXPECT_EQ(added, 1u);
   EXPECT_EQ(copies, 0);
 }
