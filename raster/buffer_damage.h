@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -32,16 +33,21 @@ class TBufferDamage {
   // Where draws go: the buffer drawn in since the last show, else the last
   // shown one if the compositor let go of it, else another that `busy(index)`
   // says is free, else a new one that `add()` makes (its index is Buffers()
-  // before the call). A buffer drawn in again is first brought up to date:
-  // `copy(index, shown, rect)` copies each stale rectangle from the last
-  // shown one. A free buffer unused for IdleShows shows is let go through
-  // `drop(index)` (the indices above it move down by one).
-  template <typename Busy, typename Add, typename Drop, typename Copy>
-  std::size_t Draw(Busy busy, Add add, Drop drop, Copy copy);
+  // before the call). A free buffer unused for IdleShows shows is let go
+  // through `drop(index)` (the indices above it move down by one).
+  template <typename Busy, typename Add, typename Drop>
+  std::size_t Draw(Busy busy, Add add, Drop drop);
 
   // How many shows a buffer may stay unused before it is let go: a
   // compositor that held three for a moment (at the start) leaves two.
   static constexpr int IdleShows = 40;
+
+  // About to draw within `area` of the buffer being drawn: the cells there
+  // it lacks are brought up to date first, `copy(index, shown, rect)`
+  // copying each from the last shown buffer, except those an `opaque` draw
+  // paints over whole. The buffer's other stale cells wait for the show.
+  template <typename Copy>
+  void Touch(const rain::TRect& area, bool opaque, Copy copy);
 
   // A part of the picture changed in the buffer being drawn.
   void Damage(const rain::TRect& rect);
@@ -50,10 +56,11 @@ class TBufferDamage {
   // Something changed since the last show.
   bool Damaged() const { return FDamaged; }
 
-  // The buffer drawn in is shown: `damage(rect)` for each run of cells
+  // The buffer drawn in is shown: first the cells it still lacks are
+  // copied (`copy` as for Touch), then `damage(rect)` for each run of cells
   // changed since the last show. Returns the buffer's index.
-  template <typename F>
-  std::size_t Show(F damage);
+  template <typename Copy, typename F>
+  std::size_t Show(Copy copy, F damage);
 
  private:
   // Calls `run(rect)` for each run of marked tiles, row by row, and clears the marks.
@@ -97,8 +104,8 @@ void TBufferDamage::EachRun(std::vector<std::uint8_t>& tiles, F run) {
   }
 }
 
-template <typename Busy, typename Add, typename Drop, typename Copy>
-std::size_t TBufferDamage::Draw(Busy busy, Add add, Drop drop, Copy copy) {
+template <typename Busy, typename Add, typename Drop>
+std::size_t TBufferDamage::Draw(Busy busy, Add add, Drop drop) {
   if (FDrawing) {
     return *FDrawing;
   }
@@ -129,15 +136,42 @@ std::size_t TBufferDamage::Draw(Busy busy, Add add, Drop drop, Copy copy) {
     FIdle.push_back(0);
   }
   FIdle[*chosen] = 0;
-  if (FShown && *chosen != *FShown) {
-    EachRun(FStale[*chosen], [&](const rain::TRect& rect) { copy(*chosen, *FShown, rect); });
-  }
   FDrawing = chosen;
   return *chosen;
 }
 
-template <typename F>
-std::size_t TBufferDamage::Show(F damage) {
+template <typename Copy>
+void TBufferDamage::Touch(const rain::TRect& area, bool opaque, Copy copy) {
+  const rain::TRect r{std::max(area.Left, 0), std::max(area.Top, 0), std::min(area.Right, FWidth),
+                      std::min(area.Bottom, FHeight)};
+  if (!FShown || !FDrawing || r.Right <= r.Left || r.Bottom <= r.Top) {
+    return;
+  }
+  std::vector<std::uint8_t>& stale = FStale[*FDrawing];
+  for (std::int32_t ty = r.Top / TileHeight; ty <= (r.Bottom - 1) / TileHeight; ++ty) {
+    for (std::int32_t tx = r.Left / TileWidth; tx <= (r.Right - 1) / TileWidth; ++tx) {
+      const std::size_t i = static_cast<std::size_t>(ty) * FTilesX + tx;
+      if (stale[i] == 0) {
+        continue;
+      }
+      stale[i] = 0;
+      const rain::TRect tile{tx * TileWidth, ty * TileHeight,
+                             std::min((tx + 1) * TileWidth, FWidth),
+                             std::min((ty + 1) * TileHeight, FHeight)};
+      const bool paintedOver = opaque && r.Left <= tile.Left && tile.Right <= r.Right &&
+                               r.Top <= tile.Top && tile.Bottom <= r.Bottom;
+      if (!paintedOver) {
+        copy(*FDrawing, *FShown, tile);
+      }
+    }
+  }
+}
+
+template <typename Copy, typename F>
+std::size_t TBufferDamage::Show(Copy copy, F damage) {
+  if (FShown && *FShown != *FDrawing) {
+    EachRun(FStale[*FDrawing], [&](const rain::TRect& rect) { copy(*FDrawing, *FShown, rect); });
+  }
   // Runs over the same columns in rows one below the other go as one
   // rectangle (a drop's head and the cell above it): fewer requests, and
   // fewer rectangles for the compositor to take in.

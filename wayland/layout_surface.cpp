@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "rain/rain_engine.h"
 #include "saver/banner.h"
 #include "saver/covering_rect.h"
 #include "saver/frame_rate.h"
@@ -80,7 +81,7 @@ void TLayoutSurface::Fill(const rain::TRect& rect, rain::TColor color, const rai
     };
     const rain::TRect area = view->Clipped(local(rect), local(clip));
     if (area.Right > area.Left && area.Bottom > area.Top) {
-      view->Picture().Fill(area, color, area);
+      view->Picture(area, true).Fill(area, color, area);
       view->Damage(area);
     }
   }
@@ -103,7 +104,7 @@ void TLayoutSurface::Text(const raster::TCoverageFont& font, const std::string& 
     if (area.Right <= area.Left || area.Bottom <= area.Top) {
       continue;
     }
-    raster::TPixelImage& picture = view->Picture();
+    raster::TPixelImage& picture = view->Picture(area, false);
     std::int32_t pen = x + dx;
     for (const char c : text) {
       const raster::TGlyphCoverage& glyph = font.Glyph(c);
@@ -122,17 +123,27 @@ void TLayoutSurface::TextOut(std::int32_t x, std::int32_t y, char glyph) {
   const rain::TRect clip{-Far, FRainTop, Far, Far};
   raster::TPixelImage entry;
   if (FBrushColor == rain::clBlack && FAtlas->Find(FFontColor, glyph, entry)) {
-    // The digit on its box, drawn once: only copied here.
+    // The digit on its box, drawn once: only copied here. The rest of its
+    // cell is black (the rain's draws fill a cell whole or put a digit's box
+    // at its top left), so it is painted black too: the draw covers the cell
+    // whole, and the buffer need not first be brought up to date there.
+    const std::int32_t cellWidth = std::max(entry.Width, rain::TRainEngine::CellWidth);
+    const std::int32_t cellHeight = std::max(entry.Height, rain::TRainEngine::CellHeight);
     for (TOutputView* view : FViews) {
       const rain::TRect place = PlaceOf(*view);
       const rain::TRect localClip{clip.Left - place.Left, clip.Top - place.Top,
                                   clip.Right - place.Left, clip.Bottom - place.Top};
+      const std::int32_t left = x - place.Left;
+      const std::int32_t top = y - place.Top;
       const rain::TRect area =
-          view->Clipped({x - place.Left, y - place.Top, x - place.Left + entry.Width,
-                         y - place.Top + entry.Height},
-                        localClip);
+          view->Clipped({left, top, left + cellWidth, top + cellHeight}, localClip);
       if (area.Right > area.Left && area.Bottom > area.Top) {
-        view->Picture().Put(entry, x - place.Left, y - place.Top, area);
+        raster::TPixelImage& picture = view->Picture(area, true);
+        picture.Put(entry, left, top, area);
+        picture.Fill({left + entry.Width, top, left + cellWidth, top + cellHeight}, rain::clBlack,
+                     area);
+        picture.Fill({left, top + entry.Height, left + entry.Width, top + cellHeight},
+                     rain::clBlack, area);
         view->Damage(area);
       }
     }

@@ -227,14 +227,22 @@ rain::TRect TOutputView::Clipped(const rain::TRect& rect, const rain::TRect& cli
   return raster::TPixelImage{nullptr, FWidth, FHeight, FWidth}.Clipped(rect, clip);
 }
 
-raster::TPixelImage& TOutputView::Picture() {
-  const std::size_t index = FDamage.Draw(
+std::size_t TOutputView::DrawTarget() {
+  return FDamage.Draw(
       [this](std::size_t i) { return FBuffers[i]->Busy(); },
       [this] { FBuffers.push_back(std::make_unique<TShmBuffer>(FGlobals.Shm(), FWidth, FHeight)); },
-      [this](std::size_t i) { FBuffers.erase(FBuffers.begin() + static_cast<std::ptrdiff_t>(i)); },
-      [this](std::size_t to, std::size_t from, const rain::TRect& rect) {
-        FBuffers[to]->Image().Copy(FBuffers[from]->Image(), rect);
-      });
+      [this](std::size_t i) { FBuffers.erase(FBuffers.begin() + static_cast<std::ptrdiff_t>(i)); });
+}
+
+void TOutputView::CopyCells(std::size_t to, std::size_t from, const rain::TRect& rect) {
+  FBuffers[to]->Image().Copy(FBuffers[from]->Image(), rect);
+}
+
+raster::TPixelImage& TOutputView::Picture(const rain::TRect& area, bool opaque) {
+  const std::size_t index = DrawTarget();
+  FDamage.Touch(area, opaque, [this](std::size_t to, std::size_t from, const rain::TRect& rect) {
+    CopyCells(to, from, rect);
+  });
   return FBuffers[index]->Image();
 }
 
@@ -250,10 +258,14 @@ void TOutputView::Present() {
   if (!Configured() || FFrame || FClosed || !FDamage.Damaged()) {
     return;
   }
-  Picture();
-  const std::size_t index = FDamage.Show([this](const rain::TRect& r) {
-    wl_surface_damage_buffer(FSurface.get(), r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
-  });
+  DrawTarget();
+  const std::size_t index = FDamage.Show(
+      [this](std::size_t to, std::size_t from, const rain::TRect& rect) {
+        CopyCells(to, from, rect);
+      },
+      [this](const rain::TRect& r) {
+        wl_surface_damage_buffer(FSurface.get(), r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
+      });
   TShmBuffer& buffer = *FBuffers[index];
   wl_surface_set_buffer_scale(FSurface.get(), FBufferScale);
   wl_surface_attach(FSurface.get(), buffer.Buffer(), 0, 0);

@@ -61,8 +61,10 @@ class TOutputView {
 
   // The part of `rect` inside the picture and `clip` (device pixels); may be empty.
   rain::TRect Clipped(const rain::TRect& rect, const rain::TRect& clip) const;
-  // Where draws go until the next frame: a buffer the compositor does not hold.
-  raster::TPixelImage& Picture();
+  // Where draws go until the next frame, a buffer the compositor does not
+  // hold, ready for a draw within `area`: one that reads what is there, or
+  // an `opaque` one that paints all of `area`.
+  raster::TPixelImage& Picture(const rain::TRect& area, bool opaque);
   // Notes a part of the picture (device pixels) as changed.
   void Damage(const rain::TRect& rect);
   // Sends what changed, when the compositor is ready for a frame.
@@ -79,6 +81,9 @@ class TOutputView {
   // The output's size in device pixels where it is not its logical size
   // times its whole scale: a fractional scale the compositor does not tell.
   std::optional<std::pair<std::int32_t, std::int32_t>> FractionalDeviceSize() const;
+  // The buffer draws go into, chosen (or made) on the first draw after a frame.
+  std::size_t DrawTarget();
+  void CopyCells(std::size_t to, std::size_t from, const rain::TRect& rect);
 
   TGlobals& FGlobals;
   TOutput* FOutput;
