@@ -114,15 +114,18 @@ TEST_P(BufferDamageTest, EveryShownBufferHoldsTheCurrentPictureAndItsDamageCover
       const TRect rect{x, y, x + 1 + static_cast<std::int32_t>(random() % 20),
                        y + 1 + static_cast<std::int32_t>(random() % 20)};
       const TRect cell{x / 12 * 12, y / 16 * 16, x / 12 * 12 + 12, y / 16 * 16 + 16};
-      switch (random() % 3) {
+      switch (random() % 4) {
         case 0:
           fill(rect, 0x010101u * static_cast<std::uint32_t>(1 + random() % 254));
           break;
         case 1:
           fill(cell, 0x010101u * static_cast<std::uint32_t>(1 + random() % 254));
           break;
-        default:
+        case 2:
           blend(rect);
+          break;
+        default:
+          blend(cell);
       }
     }
     if (!damage.Damaged()) {
