@@ -93,10 +93,12 @@ double LimeMiddle(const TPicture& shot) {
 
 TEST(SwaySaverTest, CoversEveryOutputInCellsOfTwelveDevicePixelsWithTheBannerFirst) {
   TTwoOutputs rig;
-  const auto vimb = rig.Start();
   const auto started = std::chrono::steady_clock::now();
+  const auto vimb = rig.Start();
+  std::map<std::string, TPicture> covered;
   for (const char* output : {"HEADLESS-1", "HEADLESS-2"}) {
     const TPicture shot = rig.Covered(output);
+    covered.emplace(output, shot);
     SCOPED_TRACE(output);
     EXPECT_EQ(shot.Count([](TRgb p) { return !PaintedBySaver(p); }), 0);
     // Every drawn cell holds its glyph in its left part: the last column of
@@ -108,7 +110,17 @@ TEST(SwaySaverTest, CoversEveryOutputInCellsOfTwelveDevicePixelsWithTheBannerFir
       EXPECT_GT(lit[x], 0) << "column " << x;
     }
   }
-  ASSERT_LT(std::chrono::steady_clock::now() - started, 2500ms);
+  // The saver's clock starts after the process did, so a picture read back
+  // within 3 s of the process's start shows the banner however slowly the
+  // saver came up. It stands centred on the layout (2560 wide: 1920 and
+  // 640), so at 1280 on the left output; the right output shows its black
+  // strip.
+  const auto firstShown = std::chrono::steady_clock::now();
+  ASSERT_LT(firstShown - started, 3000ms);
+  const TPicture& left = covered.at("HEADLESS-1");
+  EXPECT_GT(left.Count([](TRgb p) { return IsLime(p); }), 200);
+  EXPECT_NEAR(LimeMiddle(left), 1280, 4);
+  EXPECT_EQ(covered.at("HEADLESS-2").Count([](TRgb p) { return IsLime(p); }), 0);
   // The rain goes on on both: each frame the compositor shows changes.
   for (const char* output : {"HEADLESS-1", "HEADLESS-2"}) {
     const TPicture before = rig.Sway.Shot(output);
@@ -122,14 +134,9 @@ TEST(SwaySaverTest, CoversEveryOutputInCellsOfTwelveDevicePixelsWithTheBannerFir
     }
     EXPECT_GT(changed, 1000) << output;
   }
-  // The banner stands centred on the layout (2560 wide: 1920 and 640), so
-  // at 1280 on the left output; the right output shows its black strip.
-  const TPicture left = rig.Sway.Shot("HEADLESS-1");
-  EXPECT_GT(left.Count([](TRgb p) { return IsLime(p); }), 200);
-  EXPECT_NEAR(LimeMiddle(left), 1280, 4);
-  const TPicture right = rig.Sway.Shot("HEADLESS-2");
-  EXPECT_EQ(right.Count([](TRgb p) { return IsLime(p); }), 0);
-  std::this_thread::sleep_until(started + 4500ms);
+  // Its clock started before the pictures above showed it: 4.5 s later the
+  // banner is gone for good.
+  std::this_thread::sleep_until(firstShown + 4500ms);
   EXPECT_EQ(rig.Sway.Shot("HEADLESS-1").Count([](TRgb p) { return IsLime(p); }), 0);
   EXPECT_TRUE(vimb->Running());
 }
