@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -130,6 +131,42 @@ TEST_P(XWaylandSaverTest, NeverEndsByItselfWhereverThePointerStands) {
     const auto end = vimb->WaitEnd(1500ms);
     ASSERT_TRUE(end) << "still running after an 11-pixel move";
     EXPECT_EQ(end->Code, 0);
+  }
+}
+
+// As a user's day goes: one mouse, moved over the bare desktop (no X
+// window under it) between saver starts, and each start ended by the idle
+// tool (SIGTERM), nobody touching anything while it shows. XWayland then
+// still knows the pointer where the last saver saw it.
+TEST_P(XWaylandSaverTest, NeverEndsByItselfAfterThePointerMovedOverTheDesktop) {
+  TVirtualPointer pointer(Sway);
+  const TOutput layout = Sway.Layout();
+  const int places[][2] = {{100, 100},
+                           {layout.Width - 100, layout.Height - 100},
+                           {layout.Width / 2, layout.Height / 2},
+                           {layout.Width - 100, 100},
+                           {100, layout.Height - 100},
+                           {layout.Width / 3, layout.Height / 4}};
+  int start = 0;
+  pointer.MoveTo(0, 0);
+  int x = 0;
+  int y = 0;
+  for (const auto& place : places) {
+    ++start;
+    SCOPED_TRACE("start " + std::to_string(start) + ", pointer at " + std::to_string(place[0]) +
+                 "," + std::to_string(place[1]));
+    // A mouse moves by steps.
+    for (int step = 0; step < 10; ++step) {
+      pointer.MoveBy((place[0] - x) / 10.0, (place[1] - y) / 10.0);
+    }
+    x = place[0];
+    y = place[1];
+    const auto vimb = StartSaver();
+    const auto end = vimb->WaitEnd(5000ms);
+    ASSERT_FALSE(end.has_value()) << "ended by itself with status " << end->Code << ": "
+                                  << vimb->Stderr();
+    vimb->Signal(SIGTERM);
+    ASSERT_TRUE(vimb->WaitEnd(2s).has_value());
   }
 }
 

@@ -12,6 +12,7 @@
 #include <regex>
 #include <thread>
 
+#include "compositor_rig.h"
 #include "sway_rig.h"
 
 namespace {
@@ -140,6 +141,51 @@ TEST(SwaySaverTest, CoversEveryOutputInCellsOfTwelveDevicePixelsWithTheBannerFir
   EXPECT_EQ(rig.Sway.Shot("HEADLESS-1").Count([](TRgb p) { return IsLime(p); }), 0);
   EXPECT_TRUE(vimb->Running());
 }
+
+// Another program's surface on the left output before the saver starts: a
+// video player's full-screen window, or a panel that reserves the top edge
+// (an exclusive zone, as swaybar and waybar do). The saver covers it all.
+struct TOtherSurfaceCase {
+  const char* Name;
+  bool Panel;
+};
+
+void PrintTo(const TOtherSurfaceCase& c, std::ostream* os) {
+  *os << c.Name;
+}
+
+class SwayCoverTest : public ::testing::TestWithParam<TOtherSurfaceCase> {};
+
+TEST_P(SwayCoverTest, AnotherProgramsSurfaceStaysUnderTheSaver) {
+  TTwoOutputs rig;
+  // Blue: neither sway's background nor anything the saver paints.
+  const auto isBlue = [](TRgb p) { return p.B > 200 && p.R < 50 && p.G < 50; };
+  constexpr int PanelHeight = 40;
+  const auto other = GetParam().Panel
+                         ? compositortest::TColourSurface::Panel(rig.Sway, "0000FF", PanelHeight)
+                         : compositortest::TColourSurface::FullScreen(rig.Sway, "0000FF");
+  const TPicture before = rig.Sway.Shot("HEADLESS-1");
+  const long expected = GetParam().Panel ? 1920L * PanelHeight : 1920L * 1080;
+  ASSERT_EQ(before.Count(isBlue), expected) << "the other surface does not show as it should";
+  const auto vimb = rig.Start();
+  const TPicture shot = rig.Covered("HEADLESS-1");
+  EXPECT_EQ(shot.Count(isBlue), 0);
+  EXPECT_EQ(shot.Count([](TRgb p) { return !PaintedBySaver(p); }), 0);
+  // The strip stands at the output's top, not below the panel.
+  long limeAtTop = 0;
+  for (int y = 0; y < 30; ++y) {
+    for (int x = 0; x < shot.Width(); ++x) {
+      limeAtTop += IsLime(shot.At(x, y)) ? 1 : 0;
+    }
+  }
+  EXPECT_GT(limeAtTop, 200);
+  EXPECT_TRUE(vimb->Running());
+}
+
+INSTANTIATE_TEST_SUITE_P(Others, SwayCoverTest,
+                         ::testing::Values(TOtherSurfaceCase{"FullScreenWindow", false},
+                                           TOtherSurfaceCase{"Panel", true}),
+                         [](const auto& info) { return info.param.Name; });
 
 TEST(SwaySaverTest, TheBannerStandsUnderTheLayoutsMiddleOnAScaledOutputToo) {
   TSway sway({.Outputs = 2, .XWayland = false});
