@@ -355,7 +355,8 @@ void TSway::Type(const std::vector<std::string>& wtypeArgs,
   Run(argv);
 }
 
-TVirtualPointer::TVirtualPointer(const TSway& sway) : FSway(sway) {
+TVirtualPointer::TVirtualPointer(const TSway& sway, const std::vector<std::string>& environment)
+    : FSway(sway) {
   const std::string helper = sway.UserCopy(VIMB_VIRTUAL_POINTER_HELPER);
   int toHelper[2];
   int fromHelper[2];
@@ -368,7 +369,7 @@ TVirtualPointer::TVirtualPointer(const TSway& sway) : FSway(sway) {
     dup2(fromHelper[1], 1);
     close(toHelper[1]);
     close(fromHelper[0]);
-    ExecAsUser({helper}, sway.Environment());
+    ExecAsUser({helper}, Merged(sway.Environment(), environment));
   }
   close(toHelper[0]);
   close(fromHelper[1]);

@@ -173,7 +173,9 @@ inline constexpr std::uint32_t ButtonMiddle = 0x112;
 // Each call returns once sway has taken the request in.
 class TVirtualPointer {
  public:
-  explicit TVirtualPointer(const TSway& sway);
+  // On `sway`'s seat, or, with WAYLAND_DISPLAY in `environment`, on a
+  // compositor nested in it (then only the relative calls apply).
+  explicit TVirtualPointer(const TSway& sway, const std::vector<std::string>& environment = {});
   ~TVirtualPointer();
   TVirtualPointer(const TVirtualPointer&) = delete;
   TVirtualPointer& operator=(const TVirtualPointer&) = delete;

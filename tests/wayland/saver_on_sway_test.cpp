@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <map>
 #include <regex>
+#include <set>
 #include <thread>
 
 #include "compositor_rig.h"
@@ -323,7 +324,7 @@ TEST(SwayOutputTest, AnOutputAddedWhileItRunsIsCovered) {
 // running on it (WAYLAND_DISPLAY=wayland-2): the headless back end cannot
 // remove an output, but closing one of these windows does.
 struct TNestedSway {
-  explicit TNestedSway(const std::vector<std::string>& environment = {})
+  explicit TNestedSway(const std::vector<std::string>& environment = {}, bool startSaver = true)
       : Outer({.Outputs = 1, .XWayland = false}),
         Nested(Outer.Start({"sway", "-c", "/dev/null"},
                            {"WLR_BACKENDS=wayland", "WLR_WL_OUTPUTS=2", "WLR_RENDERER=pixman",
@@ -332,6 +333,11 @@ struct TNestedSway {
     for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i) {
       std::this_thread::sleep_for(100ms);
     }
+    if (startSaver) {
+      StartSaver(environment);
+    }
+  }
+  void StartSaver(const std::vector<std::string>& environment = {}) {
     std::vector<std::string> vimbEnvironment = environment;
     vimbEnvironment.push_back("WAYLAND_DISPLAY=wayland-2");
     Vimb = Outer.Start({Outer.UserCopy(VIMB_PROGRAM), "--fullscreen"}, vimbEnvironment);
@@ -356,6 +362,45 @@ TEST(SwayOutputTest, AnOutputRemovedWhileItRunsIsLetGo) {
   ASSERT_TRUE(end.has_value());
   EXPECT_TRUE(end->Exited);
   EXPECT_EQ(end->Code, 0);
+}
+
+// The pointer over the right output as it goes: it then stands over the
+// left one without having moved, far from where the saver first saw it.
+// The saver goes on, and counts 10 pixels from the next position it sees.
+TEST(SwayOutputTest, AfterAnOutputUnderThePointerIsRemovedTheTenPixelsCountAfresh) {
+  TNestedSway rig({}, false);
+  // The nested layout: WL-1 at 0,0 and WL-2 at 1280,0, each 1280 x 720.
+  swaytest::TVirtualPointer pointer(rig.Outer, {"WAYLAND_DISPLAY=wayland-2"});
+  pointer.MoveBy(5000, 5000);      // the layout's bottom right corner, on WL-2
+  pointer.MoveBy(-300, -300);      // 2259, 419
+  rig.StartSaver({"WAYLAND_DEBUG=1"});
+  if (const auto end = rig.Vimb->WaitEnd(0ms)) {
+    FAIL() << "ended at once with " << end->Code << ": " << rig.Vimb->Stderr();
+  }
+  pointer.MoveBy(0, 1);  // seen over WL-2, if its enter was not
+  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(rig.Vimb->Running()) << rig.Vimb->Stderr();
+  rig.Outer.Msg("[title=\"wlroots - WL-2\"] kill");
+  std::this_thread::sleep_for(500ms);
+  // Now over WL-1, a thousand pixels left of the first position.
+  pointer.MoveBy(0, 1);
+  std::this_thread::sleep_for(300ms);
+  pointer.MoveBy(0, 9);
+  EXPECT_FALSE(rig.Vimb->WaitEnd(700ms).has_value()) << "ended within 10 pixels of the new place";
+  pointer.MoveBy(0, 2);
+  const auto end = rig.Vimb->WaitEnd(3s);
+  ASSERT_TRUE(end.has_value()) << "still running 11 pixels from the new place";
+  EXPECT_TRUE(end->Exited);
+  EXPECT_EQ(end->Code, 0);
+  // It did see the pointer on both outputs.
+  const std::string log = rig.Vimb->Stderr();
+  std::set<std::string> entered;
+  const std::regex enter(R"(wl_pointer@\d+\.enter\(\d+, (wl_surface@\d+),)");
+  for (auto it = std::sregex_iterator(log.begin(), log.end(), enter); it != std::sregex_iterator();
+       ++it) {
+    entered.insert((*it)[1]);
+  }
+  EXPECT_EQ(entered.size(), 2u);
 }
 
 // The commits of each surface in the client's protocol log from `from` on.
