@@ -80,7 +80,21 @@ TClock::time_point TSaverScreen::BannerStepTime(std::size_t step) const {
   return FStart + std::chrono::milliseconds(BannerSteps[step].IntervalMs);
 }
 
+void TSaverScreen::Pause() {
+  FPaused = true;
+}
+
+void TSaverScreen::Resume(TClock::time_point now) {
+  if (FPaused) {
+    FPaused = false;
+    FNextTick = now + Tick;
+  }
+}
+
 void TSaverScreen::TimeReached(TClock::time_point now) {
+  if (FPaused) {
+    return;
+  }
   while (FNextBannerStep < BannerSteps.size() && now >= BannerStepTime(FNextBannerStep)) {
     ShowBanner(BannerSteps[FNextBannerStep].Visible);
     ++FNextBannerStep;
@@ -100,6 +114,9 @@ void TSaverScreen::TimeReached(TClock::time_point now) {
 }
 
 TClock::time_point TSaverScreen::Deadline() const {
+  if (FPaused) {
+    return TClock::time_point::max();
+  }
   if (FNextBannerStep < BannerSteps.size()) {
     return std::min(FNextTick, BannerStepTime(FNextBannerStep));
   }

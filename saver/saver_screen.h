@@ -38,7 +38,17 @@ class TSaverScreen {
   void Resized(std::int32_t width, std::int32_t height);
   // The clock has reached Deadline(): the banner's steps and the tick that are due.
   void TimeReached(TClock::time_point now);
+  // When it next wants TimeReached; TClock::time_point::max() while paused.
   TClock::time_point Deadline() const;
+
+  // Nothing shows the picture (the displays are off, the compositor stopped
+  // asking for frames): the rain stands still and Deadline() waits for
+  // ever. Resume goes on where the rain stood, one step after `now`,
+  // without catching up, as after a stall; the banner keeps to its
+  // schedule counted from the start.
+  void Pause();
+  void Resume(TClock::time_point now);
+  bool Paused() const { return FPaused; }
 
   std::int32_t Width() const { return FWidth; }
   std::int32_t Height() const { return FHeight; }
@@ -57,6 +67,7 @@ class TSaverScreen {
   std::int32_t FWidth;
   std::int32_t FHeight;
   bool FBannerVisible = false;
+  bool FPaused = false;
   std::size_t FNextBannerStep = 0;
   TClock::time_point FStart;
   TClock::time_point FNextTick;

@@ -146,6 +146,41 @@ TEST(SaverScreenTest, GoesOnAtItsPaceAfterAStallWithoutCatchingUp) {
   EXPECT_EQ(rig.Screen->Deadline(), Start + 6s + 70ms);
 }
 
+TEST(SaverScreenTest, StandsStillWhilePausedAndGoesOnWhereItStoodWithoutCatchingUp) {
+  TScreenRig rig;
+  rig.RunUntil(Start + 5s);
+  rig.Screen->Pause();
+  EXPECT_TRUE(rig.Screen->Paused());
+  EXPECT_EQ(rig.Screen->Deadline(), TClock::time_point::max());
+  rig.Surface.Forget();
+  // A loop that woke anyway (input, a late event) steps nothing.
+  rig.Screen->TimeReached(Start + 9s);
+  EXPECT_EQ(rig.Screen->Rain().GetTickCount(), 100);
+  EXPECT_EQ(rig.Surface.Texts, 0);
+  rig.Screen->Resume(Start + 60s);
+  EXPECT_FALSE(rig.Screen->Paused());
+  EXPECT_EQ(rig.Screen->Deadline(), Start + 60s + 50ms);
+  rig.RunUntil(Start + 60s + 49ms);
+  EXPECT_EQ(rig.Screen->Rain().GetTickCount(), 100);
+  rig.RunUntil(Start + 60s + 100ms);
+  EXPECT_EQ(rig.Screen->Rain().GetTickCount(), 102);
+}
+
+TEST(SaverScreenTest, PausedDuringTheBannerItsStepsFollowTheStartOnResume) {
+  TScreenRig rig;
+  rig.RunUntil(Start + 1s);
+  rig.Screen->Pause();
+  rig.Screen->Resume(Start + 3400ms);
+  // The steps due by now (hidden at 3.0 s, shown at 3.2 s) come with the next call.
+  EXPECT_EQ(rig.Screen->Deadline(), Start + 3000ms);
+  rig.Screen->TimeReached(Start + 3400ms);
+  EXPECT_TRUE(rig.Screen->BannerVisible());
+  EXPECT_EQ(rig.Screen->Rain().GetTickCount(), 20);
+  // A second Resume changes nothing.
+  rig.Screen->Resume(Start + 3410ms);
+  EXPECT_EQ(rig.Screen->Deadline(), Start + 3450ms);
+}
+
 TEST(SaverScreenTest, TheDeadlineIsTheNextBannerStepOrTick) {
   TScreenRig rig;
   rig.RunUntil(Start + 2990ms);
