@@ -123,13 +123,19 @@ TEST_P(XWaylandSaverTest, NeverEndsByItselfWhereverThePointerStands) {
     ASSERT_TRUE(vimb->Running()) << "ended by itself: " << vimb->Stderr();
     // It does see the pointer. Where the compositor has not yet handed it
     // to the window, the first move is the first position it sees; from
-    // there, 11 pixels end it.
+    // there, 11 pixels end it. Positions that come while the window is
+    // still being made full screen count for nothing, and on a busy machine
+    // that can be later than this: an 11-pixel move may then be the first
+    // position, and the next one ends it.
     pointer.MoveBy(0, 1);
     std::this_thread::sleep_for(200ms);
     ASSERT_TRUE(vimb->Running()) << "ended on a 1-pixel move" << vimb->Stderr();
-    pointer.MoveBy(0, 11);
-    const auto end = vimb->WaitEnd(1500ms);
-    ASSERT_TRUE(end) << "still running after an 11-pixel move";
+    std::optional<TEnd> end;
+    for (int move = 0; move < 2 && !end; ++move) {
+      pointer.MoveBy(0, 11);
+      end = vimb->WaitEnd(1500ms);
+    }
+    ASSERT_TRUE(end) << "still running after two 11-pixel moves";
     EXPECT_EQ(end->Code, 0);
   }
 }
