@@ -39,33 +39,13 @@ bool Await(std::chrono::milliseconds timeout, TReady ready) {
   return ready();
 }
 
-std::string UniquePath(const std::string& dir, const char* what) {
-  static std::atomic<int> counter{0};
-  return dir + "/" + what + "-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
-}
-
-// The user's part of the environment every process of a session gets.
-std::vector<std::string> BaseEnvironment(const std::string& runtimeDir) {
-  return {"HOME=" + runtimeDir, "PATH=/usr/bin:/bin", "XDG_RUNTIME_DIR=" + runtimeDir};
-}
-
 }  // namespace
 
-TDbusCompositor::TDbusCompositor() {
-  const swaytest::TTestUser& user = swaytest::TestUser();
-  char dir[] = "/tmp/vimb-desktop-XXXXXX";
-  if (mkdtemp(dir) == nullptr) {
-    throw std::runtime_error("mkdtemp failed");
-  }
-  FRuntimeDir = dir;
-  if (chown(dir, user.Uid, user.Gid) != 0 || chmod(dir, 0700) != 0) {
-    throw std::runtime_error("cannot give " + FRuntimeDir + " to the test user");
-  }
-}
+TDbusCompositor::TDbusCompositor() : TUserSession("vimb-desktop") {}
 
 void TDbusCompositor::Launch(const std::vector<std::string>& command,
                              const std::vector<std::string>& environment) {
-  const std::string busFile = FRuntimeDir + "/session-bus";
+  const std::string busFile = RuntimeDir() + "/session-bus";
   // The bus's address, written where the tests read it, then the compositor.
   std::vector<std::string> argv{"dbus-run-session",
                                 "--",
@@ -74,14 +54,13 @@ void TDbusCompositor::Launch(const std::vector<std::string>& command,
                                 "echo \"$DBUS_SESSION_BUS_ADDRESS\" > " + busFile + "; exec \"$@\"",
                                 "sh"};
   argv.insert(argv.end(), command.begin(), command.end());
-  std::vector<std::string> env = BaseEnvironment(FRuntimeDir);
-  env.insert(env.end(), environment.begin(), environment.end());
+  const std::vector<std::string> env = swaytest::Merged(BaseEnvironment(), environment);
   FPid = fork();
   if (FPid == 0) {
     setsid();  // its own group: the bus, the compositor and its clients end together
     dup2(open("/dev/null", O_RDONLY), 0);
     const int log =
-        open((FRuntimeDir + "/compositor.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        open((RuntimeDir() + "/compositor.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(log, 1);
     dup2(log, 2);
     swaytest::ExecAsUser(argv, env);
@@ -97,7 +76,7 @@ void TDbusCompositor::Launch(const std::vector<std::string>& command,
         FBusAddress = address.substr(0, address.size() - 1);
       }
     }
-    return !FBusAddress.empty() && std::filesystem::exists(FRuntimeDir + "/" + WaylandDisplay());
+    return !FBusAddress.empty() && std::filesystem::exists(RuntimeDir() + "/" + WaylandDisplay());
   });
   if (!ready) {
     throw std::runtime_error(command.front() + " did not come up in 30 s:\n" + Log());
@@ -126,49 +105,17 @@ TDbusCompositor::~TDbusCompositor() {
     }
     kill(-FPid, SIGKILL);  // whatever it started and left
   }
-  std::error_code ignored;
-  std::filesystem::remove_all(FRuntimeDir, ignored);
 }
 
 std::vector<std::string> TDbusCompositor::Environment() const {
-  std::vector<std::string> environment = BaseEnvironment(FRuntimeDir);
+  std::vector<std::string> environment = BaseEnvironment();
   environment.push_back("WAYLAND_DISPLAY=" + WaylandDisplay());
   environment.push_back("DBUS_SESSION_BUS_ADDRESS=" + FBusAddress);
   return environment;
 }
 
 std::string TDbusCompositor::Log() const {
-  return ReadFile(FRuntimeDir + "/compositor.log");
-}
-
-std::string TDbusCompositor::UserCopy(const std::string& path) const {
-  const std::string copy = FRuntimeDir + "/" + std::filesystem::path(path).filename().string();
-  // A plain copy: it also drops a file capability, which exec refuses in a
-  // container (the packaged kwin_wayland carries one).
-  std::filesystem::copy_file(path, copy, std::filesystem::copy_options::overwrite_existing);
-  chmod(copy.c_str(), 0755);
-  return copy;
-}
-
-std::string TDbusCompositor::Run(const std::vector<std::string>& argv) const {
-  TUserProcess process(argv, Environment(), UniquePath(FRuntimeDir, "run"));
-  const auto end = process.WaitEnd(20000ms);
-  if (!end || !end->Exited || end->Code != 0) {
-    throw std::runtime_error(argv.front() + " failed" + (end ? "" : " (no end in 20 s)") + ": " +
-                             process.Stderr());
-  }
-  return process.Stdout();
-}
-
-std::unique_ptr<TUserProcess> TDbusCompositor::Start(
-    const std::vector<std::string>& argv, const std::vector<std::string>& environment) const {
-  std::vector<std::string> env = Environment();
-  for (const std::string& change : environment) {
-    const std::string name = change.substr(0, change.find('=') + 1);
-    std::erase_if(env, [&](const std::string& s) { return s.starts_with(name); });
-    env.push_back(change);
-  }
-  return std::make_unique<TUserProcess>(argv, env, UniquePath(FRuntimeDir, "program"));
+  return ReadFile(RuntimeDir() + "/compositor.log");
 }
 
 TKWin::TKWin(const TKWinOptions& options) {
@@ -190,11 +137,12 @@ TKWin::TKWin(const TKWinOptions& options) {
     chown(entry.path().c_str(), user.Uid, user.Gid);
   }
   chown((RuntimeDir() + "/.local").c_str(), user.Uid, user.Gid);
-  TUserProcess sycoca({"kbuildsycoca5", "--noincremental"}, BaseEnvironment(RuntimeDir()),
-                      UniquePath(RuntimeDir(), "sycoca"));
-  const auto built = sycoca.WaitEnd(60000ms);
+  // Before the session exists: without a bus it only writes its database.
+  const auto sycoca = TUserSession::Start({"kbuildsycoca5", "--noincremental"},
+                                          {"WAYLAND_DISPLAY=", "DBUS_SESSION_BUS_ADDRESS="});
+  const auto built = sycoca->WaitEnd(60000ms);
   if (!built || !built->Exited || built->Code != 0) {
-    throw std::runtime_error("kbuildsycoca5 failed: " + sycoca.Stderr());
+    throw std::runtime_error("kbuildsycoca5 failed: " + sycoca->Stderr());
   }
   std::ostringstream scale;
   scale << options.Scale;

@@ -33,37 +33,25 @@ using swaytest::TUserProcess;
 
 // A compositor run by dbus-run-session as the test user; stopped, with its
 // bus and every client it started, when the object goes.
-class TDbusCompositor {
+class TDbusCompositor : public swaytest::TUserSession {
  public:
-  ~TDbusCompositor();
-  TDbusCompositor(const TDbusCompositor&) = delete;
-  TDbusCompositor& operator=(const TDbusCompositor&) = delete;
+  ~TDbusCompositor() override;
 
-  const std::string& RuntimeDir() const { return FRuntimeDir; }
   std::string WaylandDisplay() const { return "wayland-vimb"; }
   // HOME, PATH, XDG_RUNTIME_DIR, WAYLAND_DISPLAY and the session bus.
-  std::vector<std::string> Environment() const;
+  std::vector<std::string> Environment() const override;
   std::string Log() const;
-
-  // A copy of `path` the test user can run, in RuntimeDir().
-  std::string UserCopy(const std::string& path) const;
-  // Runs `argv` as the test user in the session and waits (at most 20 s);
-  // its stdout, or std::runtime_error with its stderr when it fails.
-  std::string Run(const std::vector<std::string>& argv) const;
-  // Starts `argv` as the test user; `environment` adds NAME=VALUE settings.
-  std::unique_ptr<TUserProcess> Start(const std::vector<std::string>& argv,
-                                      const std::vector<std::string>& environment = {}) const;
 
  protected:
   // A private runtime folder owned by the test user; nothing started yet.
   TDbusCompositor();
   // Starts `command` (the compositor, given WaylandDisplay() as its socket)
   // under dbus-run-session with `environment` added; waits until its socket
-  // and bus exist. Throws std::runtime_error with its log otherwise.
+  // and bus exist and it answers a client. Throws std::runtime_error with
+  // its log otherwise.
   void Launch(const std::vector<std::string>& command, const std::vector<std::string>& environment);
 
  private:
-  std::string FRuntimeDir;
   std::string FBusAddress;
   pid_t FPid = -1;
 };

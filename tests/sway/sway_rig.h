@@ -99,6 +99,44 @@ class TUserProcess : public testprocess::TChildProcess {
                const std::string& logPrefix);
 };
 
+// A private runtime folder (XDG_RUNTIME_DIR) owned by the test user, removed
+// with the object, and programs run there as that user: what each rig's
+// compositor session is made of.
+class TUserSession {
+ public:
+  virtual ~TUserSession();
+  TUserSession(const TUserSession&) = delete;
+  TUserSession& operator=(const TUserSession&) = delete;
+
+  const std::string& RuntimeDir() const { return FRuntimeDir; }
+  // The session's environment for its clients.
+  virtual std::vector<std::string> Environment() const = 0;
+
+  // A copy of `path` the test user can run, in RuntimeDir(). A plain copy:
+  // it also drops a file capability, which exec refuses in a container.
+  std::string UserCopy(const std::string& path) const;
+  // Runs `argv` as the test user in the session and waits (at most 20 s);
+  // its stdout, or std::runtime_error with its stderr when it fails.
+  std::string Run(const std::vector<std::string>& argv) const;
+  // Starts `argv` as the test user in the session; `environment` adds or
+  // replaces NAME=VALUE settings.
+  std::unique_ptr<TUserProcess> Start(const std::vector<std::string>& argv,
+                                      const std::vector<std::string>& environment = {}) const;
+
+ protected:
+  // Makes the folder, /tmp/PREFIX-XXXXXX.
+  explicit TUserSession(const std::string& prefix);
+  // HOME, PATH and XDG_RUNTIME_DIR, the part every process of it gets.
+  std::vector<std::string> BaseEnvironment() const;
+
+ private:
+  std::string FRuntimeDir;
+};
+
+// `base` with `changes` (NAME=VALUE) added or put in place of the same name.
+std::vector<std::string> Merged(std::vector<std::string> base,
+                                const std::vector<std::string>& changes);
+
 struct TSwayOptions {
   // Headless outputs at start, 1280 x 720 each, side by side.
   int Outputs = 1;
@@ -110,33 +148,19 @@ struct TSwayOptions {
 // Headless sway (pixman rendering, no input devices) running as the test
 // user; stopped, with every client it started, when the object goes.
 // Throws std::runtime_error, with sway's log, when it does not come up.
-class TSway {
+class TSway : public TUserSession {
  public:
   explicit TSway(const TSwayOptions& options = {});
-  ~TSway();
-  TSway(const TSway&) = delete;
-  TSway& operator=(const TSway&) = delete;
+  ~TSway() override;
 
-  const std::string& RuntimeDir() const { return FRuntimeDir; }
   // The Wayland socket's name in RuntimeDir() (WAYLAND_DISPLAY).
   std::string WaylandDisplay() const { return "wayland-1"; }
   // XWayland's display, ":N" (empty without XWayland).
   const std::string& XDisplay() const { return FXDisplay; }
   // The session's environment for its clients: HOME, PATH,
   // XDG_RUNTIME_DIR, WAYLAND_DISPLAY, SWAYSOCK and DISPLAY with XWayland.
-  std::vector<std::string> Environment() const;
+  std::vector<std::string> Environment() const override;
   std::string Log() const;
-
-  // A copy of `path` the test user can run, in RuntimeDir().
-  std::string UserCopy(const std::string& path) const;
-
-  // Runs `argv` as the test user in the session and waits (at most 20 s);
-  // its stdout, or std::runtime_error with its stderr when it fails.
-  std::string Run(const std::vector<std::string>& argv) const;
-  // Starts `argv` as the test user in the session; `environment` adds or
-  // replaces NAME=VALUE settings.
-  std::unique_ptr<TUserProcess> Start(const std::vector<std::string>& argv,
-                                      const std::vector<std::string>& environment = {}) const;
 
   // swaymsg with the command, e.g. "output HEADLESS-2 position 1920 0".
   std::string Msg(const std::string& command) const;
@@ -157,7 +181,6 @@ class TSway {
             std::chrono::milliseconds settle = std::chrono::milliseconds(500)) const;
 
  private:
-  std::string FRuntimeDir;
   std::string FXDisplay;
   std::string FSwaySock;
   pid_t FPid = -1;
