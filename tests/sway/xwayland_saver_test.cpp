@@ -50,6 +50,26 @@ class XWaylandSaverTest : public ::testing::TestWithParam<TLayout> {
     return Sway.Start({Vimb, "--x11", "--fullscreen"});
   }
 
+  // Until every output shows only the saver (a window manager that tiles
+  // it first has a second to make it full screen, then the saver covers
+  // the screen by itself), at most `timeout`: the last shot of each output.
+  std::vector<TPicture> AwaitCovered(std::chrono::milliseconds timeout) const {
+    const std::vector<TOutput> outputs = Sway.Outputs();
+    std::vector<TPicture> shots;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    bool covered = false;
+    while (!covered && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(500ms);
+      shots.clear();
+      covered = true;
+      for (const TOutput& output : outputs) {
+        shots.push_back(Sway.Shot(output.Name));
+        covered = covered && shots.back().Count([](TRgb p) { return !SaversColour(p); }) == 0;
+      }
+    }
+    return shots;
+  }
+
   // A key through the virtual keyboard; a second one if the first came
   // before the window had the keyboard.
   std::optional<TEnd> TypeAndAwaitEnd(TUserProcess& vimb) const {
@@ -69,21 +89,7 @@ TEST_P(XWaylandSaverTest, CoversEveryOutputNeverTiledAndAKeyEndsIt) {
   const auto vimb = StartSaver();
   const std::vector<TOutput> outputs = Sway.Outputs();
   ASSERT_EQ(outputs.size(), static_cast<std::size_t>(GetParam().Outputs));
-  // Until every output shows only the saver (a window manager that tiles
-  // it first has a second to make it full screen, then the saver covers
-  // the screen by itself), at most 6 s.
-  std::vector<TPicture> shots;
-  const auto deadline = std::chrono::steady_clock::now() + 6s;
-  bool covered = false;
-  while (!covered && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(500ms);
-    shots.clear();
-    covered = true;
-    for (const TOutput& output : outputs) {
-      shots.push_back(Sway.Shot(output.Name));
-      covered = covered && shots.back().Count([](TRgb p) { return !SaversColour(p); }) == 0;
-    }
-  }
+  const std::vector<TPicture> shots = AwaitCovered(6s);
   ASSERT_TRUE(vimb->Running()) << vimb->Stderr();
   for (std::size_t i = 0; i < outputs.size(); ++i) {
     const TPicture& shot = shots[i];
@@ -119,7 +125,9 @@ TEST_P(XWaylandSaverTest, NeverEndsByItselfWhereverThePointerStands) {
     SCOPED_TRACE("pointer at " + std::to_string(place[0]) + "," + std::to_string(place[1]));
     pointer.MoveTo(place[0], place[1]);
     const auto vimb = StartSaver();
-    std::this_thread::sleep_for(1500ms);
+    // Shown, however long that takes on a busy machine, and a moment more.
+    AwaitCovered(20s);
+    std::this_thread::sleep_for(1000ms);
     ASSERT_TRUE(vimb->Running()) << "ended by itself: " << vimb->Stderr();
     // It does see the pointer. Where the compositor has not yet handed it
     // to the window, the first move is the first position it sees; from
