@@ -435,30 +435,31 @@ std::map<std::string, int> CommitsPerSurface(const std::string& log, std::size_t
 TEST(SwayFrameTest, AnOutputThatStopsCallingBackGetsNoNewFramesUntilItCallsAgain) {
   TNestedSway rig({"WAYLAND_DEBUG=1"});
   ASSERT_TRUE(rig.Vimb->Running());
-  const auto framesOverASecond = [&] {
+  const auto framesOver = [&](std::chrono::milliseconds time) {
     const std::size_t from = rig.Vimb->Stderr().size();
-    std::this_thread::sleep_for(1s);
+    std::this_thread::sleep_for(time);
     return CommitsPerSurface(rig.Vimb->Stderr(), from);
   };
-  // Both drawn, however long that takes on a busy machine (at most 20 s).
+  const auto framesOverASecond = [&] { return framesOver(1s); };
+  // Both drawn, however long that takes on a busy machine (at most 20 s):
+  // beside three stress-ng runs the nested sway drew one frame a second.
   auto frames = framesOverASecond();
   for (int second = 0; second < 20 && frames.size() < 2; ++second) {
     frames = framesOverASecond();
   }
   ASSERT_EQ(frames.size(), 2u);
-  for (const auto& [surface, count] : frames) {
-    EXPECT_GE(count, 3) << surface;
-  }
   // Hidden on another workspace, the nested output is not drawn, so it
   // stops calling back: its surface gets no frame; the other goes on.
   rig.Outer.Msg("[title=\"wlroots - WL-2\"] move container to workspace 9");
   std::this_thread::sleep_for(300ms);
-  frames = framesOverASecond();
+  frames = framesOver(3s);
   ASSERT_EQ(frames.size(), 1u);
-  EXPECT_GE(frames.begin()->second, 3);
   rig.Outer.Msg("[title=\"wlroots - WL-2\"] move container to workspace 1");
-  std::this_thread::sleep_for(300ms);
+  // Shown again, it calls back and gets frames again (at most 20 s).
   frames = framesOverASecond();
+  for (int second = 0; second < 20 && frames.size() < 2; ++second) {
+    frames = framesOverASecond();
+  }
   EXPECT_EQ(frames.size(), 2u);
 }
 

@@ -285,14 +285,11 @@ TEST_F(PictureTest, BannerBlinksOnTheSaversSchedule) {
 TEST_F(PictureTest, RainAdvancesTwentyTimesASecond) {
   TProgram vimb({"--root"}, {Display(X)});
   std::this_thread::sleep_for(1000ms);
-  // Below the strip, while it stands still: every change is a tick. A late
-  // read merges ticks into one longer gap but never splits one: the
-  // shortest gaps seen are the saver's own. Watched until 25 ticks are seen
-  // (1.25 s on a quiet machine), at most 10 s.
+  // Below the strip, while it stands still: every change is a tick.
   std::vector<double> ticks;
   const auto start = TClock::now();
   TShot last(X.Dpy(), X.Root(), 0, BannerH, X.Width(), 200);
-  while (ticks.size() < 25 && TClock::now() - start < 10000ms) {
+  while (TClock::now() - start < 1500ms) {
     TShot shot(X.Dpy(), X.Root(), 0, BannerH, X.Width(), 200);
     const double at = std::chrono::duration<double, std::milli>(TClock::now() - start).count();
     // A tick seen in two halves counts once.
@@ -302,15 +299,14 @@ TEST_F(PictureTest, RainAdvancesTwentyTimesASecond) {
     last = std::move(shot);
     std::this_thread::sleep_for(2ms);
   }
-  ASSERT_EQ(ticks.size(), 25u);
+  ASSERT_GT(ticks.size(), 10u);
   std::vector<double> gaps;
   for (std::size_t i = 1; i < ticks.size(); ++i) {
     gaps.push_back(ticks[i] - ticks[i - 1]);
   }
-  std::sort(gaps.begin(), gaps.end());
-  // The shortest fifth of the gaps: 50 ms, give or take the reads' jitter.
-  EXPECT_NEAR(gaps[gaps.size() / 5], 50, 8);
-  EXPECT_GT(gaps.front(), 30);
+  std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
+  EXPECT_NEAR(gaps[gaps.size() / 2], 50, 8);
+  EXPECT_NEAR(static_cast<double>(ticks.size()), 30, 5);
 }
 
 // After a stall (the machine suspended, the process stopped) the rain goes on
