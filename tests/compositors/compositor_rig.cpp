@@ -16,30 +16,9 @@
 
 namespace compositortest {
 
-namespace {
-
 using namespace std::chrono_literals;
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-template <typename TReady>
-bool Await(std::chrono::milliseconds timeout, TReady ready) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (ready()) {
-      return true;
-    }
-    std::this_thread::sleep_for(50ms);
-  }
-  return ready();
-}
-
-}  // namespace
+using swaytest::Await;
+using swaytest::ReadFile;
 
 TDbusCompositor::TDbusCompositor() : TUserSession("vimb-desktop") {}
 

@@ -28,25 +28,6 @@ using namespace std::chrono_literals;
 
 constexpr const char* TestUserName = "vimb-test";
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-template <typename TReady>
-bool Await(std::chrono::milliseconds timeout, TReady ready) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (ready()) {
-      return true;
-    }
-    std::this_thread::sleep_for(20ms);
-  }
-  return ready();
-}
-
 // Waits for a child's end; kills it after `timeout`.
 int WaitOrKill(pid_t pid, std::chrono::milliseconds timeout) {
   int status = 0;
@@ -175,6 +156,13 @@ std::vector<std::string> Merged(std::vector<std::string> base,
     base.push_back(change);
   }
   return base;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
 }
 
 TUserSession::TUserSession(const std::string& prefix) {

@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "child_process.h"
@@ -40,6 +41,23 @@ const TTestUser& TestUser();
 // `argv`. Never returns.
 [[noreturn]] void ExecAsUser(const std::vector<std::string>& argv,
                              const std::vector<std::string>& environment);
+
+// The whole of a file ("" when there is none).
+std::string ReadFile(const std::string& path);
+
+// Asks `ready` every 20 ms until it answers true, at most `timeout`; its
+// last answer.
+template <typename TReady>
+bool Await(std::chrono::milliseconds timeout, TReady ready) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (ready()) {
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return ready();
+}
 
 struct TRgb {
   std::uint8_t R = 0;
