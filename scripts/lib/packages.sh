@@ -19,10 +19,43 @@ PROJECT_PACKAGES=(
   libxrandr-dev libxfixes-dev openbox weston xwayland desktop-file-utils
   libwayland-dev libwayland-bin wayland-protocols sway grim wtype swayidle passwd
   libfreetype-dev libxkbcommon-dev libsystemd-dev
+  kwin-wayland libkf5service-bin mutter dbus-daemon dbus-user-session
+  wayland-utils plasma-wayland-protocols stress-ng
 )
 
 _package_installed() {
   [[ "$(dpkg-query -W -f='${Status}' "$1" 2>/dev/null)" == "install ok installed" ]]
+}
+
+# How long to wait for another program (an unattended upgrade, another
+# install) to let go of the package manager's lock.
+PACKAGE_LOCK_WAIT_SECONDS=${PACKAGE_LOCK_WAIT_SECONDS:-300}
+
+# apt-get with the arguments given; while another program holds one of the
+# package manager's locks, says so and tries again, for
+# PACKAGE_LOCK_WAIT_SECONDS at most. (apt-get's own DPkg::Lock::Timeout does
+# not cover the package lists' lock that `apt-get update` takes.)
+_apt_get_when_free() {
+  local errors deadline=$((SECONDS + PACKAGE_LOCK_WAIT_SECONDS)) status
+  errors=$(mktemp)
+  while :; do
+    status=0
+    "${sudo[@]}" env LC_ALL=C DEBIAN_FRONTEND=noninteractive apt-get "$@" 2> >(tee "$errors" >&2) ||
+      status=$?
+    wait  # for tee
+    if ((status == 0)) || ! grep -q 'Could not get lock' "$errors"; then
+      rm -f "$errors"
+      return "$status"
+    fi
+    if ((SECONDS >= deadline)); then
+      echo "The package manager's lock is still held after ${PACKAGE_LOCK_WAIT_SECONDS} s: giving up." >&2
+      rm -f "$errors"
+      return "$status"
+    fi
+    echo "Another program holds the package manager's lock: waiting for it" \
+      "($((deadline - SECONDS)) s left)..." >&2
+    sleep 5
+  done
 }
 
 ensure_packages() {
@@ -34,7 +67,6 @@ ensure_packages() {
 
   ((EUID == 0)) || sudo=(sudo)
   echo "Installing missing packages: ${missing[*]}"
-  "${sudo[@]}" apt-get update
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
-    apt-get install -y --no-install-recommends "${missing[@]}"
+  _apt_get_when_free update
+  _apt_get_when_free install -y --no-install-recommends "${missing[@]}"
 }

@@ -28,59 +28,6 @@ using namespace std::chrono_literals;
 
 constexpr const char* TestUserName = "vimb-test";
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-template <typename TReady>
-bool Await(std::chrono::milliseconds timeout, TReady ready) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (ready()) {
-      return true;
-    }
-    std::this_thread::sleep_for(20ms);
-  }
-  return ready();
-}
-
-// In a child: becomes the test user with exactly `environment`, then runs
-// `argv`. Never returns.
-[[noreturn]] void ExecAsUser(const std::vector<std::string>& argv,
-                             const std::vector<std::string>& environment) {
-  const TTestUser& user = TestUser();
-  if (initgroups(user.Name.c_str(), user.Gid) != 0 || setgid(user.Gid) != 0 ||
-      setuid(user.Uid) != 0) {
-    _exit(126);
-  }
-  clearenv();
-  for (const std::string& setting : environment) {
-    const auto eq = setting.find('=');
-    setenv(setting.substr(0, eq).c_str(), setting.substr(eq + 1).c_str(), 1);
-  }
-  std::vector<char*> args;
-  for (const std::string& arg : argv) {
-    args.push_back(const_cast<char*>(arg.c_str()));
-  }
-  args.push_back(nullptr);
-  execvp(args[0], args.data());
-  _exit(127);
-}
-
-// `base` with `changes` (NAME=VALUE) added or put in place of the same name.
-std::vector<std::string> Merged(std::vector<std::string> base,
-                                const std::vector<std::string>& changes) {
-  for (const std::string& change : changes) {
-    const std::string name = change.substr(0, change.find('=') + 1);
-    std::erase_if(base, [&](const std::string& s) { return s.starts_with(name); });
-    base.push_back(change);
-  }
-  return base;
-}
-
 // Waits for a child's end; kills it after `timeout`.
 int WaitOrKill(pid_t pid, std::chrono::milliseconds timeout) {
   int status = 0;
@@ -120,7 +67,30 @@ std::string ReadLine(int fd, std::chrono::milliseconds timeout, const char* from
   }
 }
 
-TPicture ParsePpm(const std::string& ppm, const std::string& what) {
+}  // namespace
+
+[[noreturn]] void ExecAsUser(const std::vector<std::string>& argv,
+                             const std::vector<std::string>& environment) {
+  const TTestUser& user = TestUser();
+  if (initgroups(user.Name.c_str(), user.Gid) != 0 || setgid(user.Gid) != 0 ||
+      setuid(user.Uid) != 0) {
+    _exit(126);
+  }
+  clearenv();
+  for (const std::string& setting : environment) {
+    const auto eq = setting.find('=');
+    setenv(setting.substr(0, eq).c_str(), setting.substr(eq + 1).c_str(), 1);
+  }
+  std::vector<char*> args;
+  for (const std::string& arg : argv) {
+    args.push_back(const_cast<char*>(arg.c_str()));
+  }
+  args.push_back(nullptr);
+  execvp(args[0], args.data());
+  _exit(127);
+}
+
+TPicture PictureFromPpm(const std::string& ppm, const std::string& what) {
   std::istringstream in(ppm);
   std::string magic;
   int width = 0;
@@ -143,8 +113,6 @@ TPicture ParsePpm(const std::string& ppm, const std::string& what) {
   }
   return TPicture(width, height, std::move(pixels));
 }
-
-}  // namespace
 
 const TTestUser& TestUser() {
   static const TTestUser user = [] {
@@ -180,19 +148,48 @@ TUserProcess::TUserProcess(const std::vector<std::string>& argv,
                            const std::string& logPrefix)
     : TChildProcess([&] { ExecAsUser(argv, environment); }, logPrefix) {}
 
-TSway::TSway(const TSwayOptions& options) {
+std::vector<std::string> Merged(std::vector<std::string> base,
+                                const std::vector<std::string>& changes) {
+  for (const std::string& change : changes) {
+    const std::string name = change.substr(0, change.find('=') + 1);
+    std::erase_if(base, [&](const std::string& s) { return s.starts_with(name); });
+    base.push_back(change);
+  }
+  return base;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TUserSession::TUserSession(const std::string& prefix) {
   const TTestUser& user = TestUser();
-  char dir[] = "/tmp/vimb-sway-XXXXXX";
-  if (mkdtemp(dir) == nullptr) {
+  std::string dir = "/tmp/" + prefix + "-XXXXXX";
+  if (mkdtemp(dir.data()) == nullptr) {
     throw std::runtime_error("mkdtemp failed");
   }
   FRuntimeDir = dir;
-  if (chown(dir, user.Uid, user.Gid) != 0 || chmod(dir, 0700) != 0) {
+  if (chown(dir.c_str(), user.Uid, user.Gid) != 0 || chmod(dir.c_str(), 0700) != 0) {
     throw std::runtime_error("cannot give " + FRuntimeDir + " to the test user");
   }
-  const std::string displayFile = FRuntimeDir + "/x-display";
+}
+
+TUserSession::~TUserSession() {
+  std::error_code ignored;
+  std::filesystem::remove_all(FRuntimeDir, ignored);
+}
+
+std::vector<std::string> TUserSession::BaseEnvironment() const {
+  return {"HOME=" + FRuntimeDir, "PATH=/usr/bin:/bin", "XDG_RUNTIME_DIR=" + FRuntimeDir};
+}
+
+TSway::TSway(const TSwayOptions& options) : TUserSession("vimb-sway") {
+  const std::string displayFile = RuntimeDir() + "/x-display";
   {
-    std::ofstream config(FRuntimeDir + "/config");
+    std::ofstream config(RuntimeDir() + "/config");
     config << "xwayland " << (options.XWayland ? "enable" : "disable") << "\n";
     config << "output * bg #FF00FF solid_color\n";
     if (options.XWayland) {
@@ -206,13 +203,13 @@ TSway::TSway(const TSwayOptions& options) {
   if (FPid == 0) {
     setsid();  // its own group: sway and what it starts end together
     dup2(open("/dev/null", O_RDONLY), 0);
-    const int log = open((FRuntimeDir + "/sway.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int log = open((RuntimeDir() + "/sway.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(log, 1);
     dup2(log, 2);
-    ExecAsUser({"sway", "-c", FRuntimeDir + "/config"},
-               {"HOME=" + FRuntimeDir, "PATH=/usr/bin:/bin", "XDG_RUNTIME_DIR=" + FRuntimeDir,
-                "WLR_BACKENDS=headless", "WLR_RENDERER=pixman", "WLR_LIBINPUT_NO_DEVICES=1",
-                "WLR_HEADLESS_OUTPUTS=" + std::to_string(options.Outputs)});
+    ExecAsUser({"sway", "-c", RuntimeDir() + "/config"},
+               Merged(BaseEnvironment(),
+                      {"WLR_BACKENDS=headless", "WLR_RENDERER=pixman", "WLR_LIBINPUT_NO_DEVICES=1",
+                       "WLR_HEADLESS_OUTPUTS=" + std::to_string(options.Outputs)}));
   }
   const bool ready = Await(20000ms, [&] {
     if (waitpid(FPid, nullptr, WNOHANG) == FPid) {
@@ -220,7 +217,7 @@ TSway::TSway(const TSwayOptions& options) {
       throw std::runtime_error("sway ended at start:\n" + Log());
     }
     if (FSwaySock.empty()) {
-      for (const auto& entry : std::filesystem::directory_iterator(FRuntimeDir)) {
+      for (const auto& entry : std::filesystem::directory_iterator(RuntimeDir())) {
         if (entry.path().filename().string().starts_with("sway-ipc.")) {
           FSwaySock = entry.path();
         }
@@ -232,7 +229,7 @@ TSway::TSway(const TSwayOptions& options) {
         FXDisplay = display.substr(0, display.size() - 1);
       }
     }
-    return !FSwaySock.empty() && std::filesystem::exists(FRuntimeDir + "/" + WaylandDisplay()) &&
+    return !FSwaySock.empty() && std::filesystem::exists(RuntimeDir() + "/" + WaylandDisplay()) &&
            (!options.XWayland || !FXDisplay.empty());
   });
   if (!ready) {
@@ -248,14 +245,12 @@ TSway::~TSway() {
     WaitOrKill(FPid, 5000ms);
     kill(-FPid, SIGKILL);  // whatever it started and left
   }
-  std::error_code ignored;
-  std::filesystem::remove_all(FRuntimeDir, ignored);
 }
 
 std::vector<std::string> TSway::Environment() const {
-  std::vector<std::string> environment{
-      "HOME=" + FRuntimeDir, "PATH=/usr/bin:/bin", "XDG_RUNTIME_DIR=" + FRuntimeDir,
-      "WAYLAND_DISPLAY=" + WaylandDisplay(), "SWAYSOCK=" + FSwaySock};
+  std::vector<std::string> environment = BaseEnvironment();
+  environment.push_back("WAYLAND_DISPLAY=" + WaylandDisplay());
+  environment.push_back("SWAYSOCK=" + FSwaySock);
   if (!FXDisplay.empty()) {
     environment.push_back("DISPLAY=" + FXDisplay);
   }
@@ -263,17 +258,17 @@ std::vector<std::string> TSway::Environment() const {
 }
 
 std::string TSway::Log() const {
-  return ReadFile(FRuntimeDir + "/sway.log");
+  return ReadFile(RuntimeDir() + "/sway.log");
 }
 
-std::string TSway::UserCopy(const std::string& path) const {
+std::string TUserSession::UserCopy(const std::string& path) const {
   const std::string copy = FRuntimeDir + "/" + std::filesystem::path(path).filename().string();
   std::filesystem::copy_file(path, copy, std::filesystem::copy_options::overwrite_existing);
   chmod(copy.c_str(), 0755);
   return copy;
 }
 
-std::string TSway::Run(const std::vector<std::string>& argv) const {
+std::string TUserSession::Run(const std::vector<std::string>& argv) const {
   const std::string prefix = UniquePath(FRuntimeDir, "run");
   TUserProcess process(argv, Environment(), prefix);
   const std::optional<TEnd> end = process.WaitEnd(20000ms);
@@ -286,8 +281,8 @@ std::string TSway::Run(const std::vector<std::string>& argv) const {
   return out;
 }
 
-std::unique_ptr<TUserProcess> TSway::Start(const std::vector<std::string>& argv,
-                                           const std::vector<std::string>& environment) const {
+std::unique_ptr<TUserProcess> TUserSession::Start(
+    const std::vector<std::string>& argv, const std::vector<std::string>& environment) const {
   return std::make_unique<TUserProcess>(argv, Merged(Environment(), environment),
                                         UniquePath(FRuntimeDir, "program"));
 }
@@ -347,7 +342,7 @@ TOutput TSway::Layout() const {
 }
 
 TPicture TSway::Shot(const std::string& output) const {
-  return ParsePpm(Run({"grim", "-t", "ppm", "-o", output, "-"}), "grim -o " + output);
+  return PictureFromPpm(Run({"grim", "-t", "ppm", "-o", output, "-"}), "grim -o " + output);
 }
 
 void TSway::Type(const std::vector<std::string>& wtypeArgs,
@@ -357,7 +352,8 @@ void TSway::Type(const std::vector<std::string>& wtypeArgs,
   Run(argv);
 }
 
-TVirtualPointer::TVirtualPointer(const TSway& sway) : FSway(sway) {
+TVirtualPointer::TVirtualPointer(const TSway& sway, const std::vector<std::string>& environment)
+    : FSway(sway) {
   const std::string helper = sway.UserCopy(VIMB_VIRTUAL_POINTER_HELPER);
   int toHelper[2];
   int fromHelper[2];
@@ -370,7 +366,7 @@ TVirtualPointer::TVirtualPointer(const TSway& sway) : FSway(sway) {
     dup2(fromHelper[1], 1);
     close(toHelper[1]);
     close(fromHelper[0]);
-    ExecAsUser({helper}, sway.Environment());
+    ExecAsUser({helper}, Merged(sway.Environment(), environment));
   }
   close(toHelper[0]);
   close(fromHelper[1]);

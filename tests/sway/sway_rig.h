@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "child_process.h"
@@ -35,6 +36,28 @@ struct TTestUser {
   gid_t Gid = 0;
 };
 const TTestUser& TestUser();
+
+// In a child: becomes the test user with exactly `environment`, then runs
+// `argv`. Never returns.
+[[noreturn]] void ExecAsUser(const std::vector<std::string>& argv,
+                             const std::vector<std::string>& environment);
+
+// The whole of a file ("" when there is none).
+std::string ReadFile(const std::string& path);
+
+// Asks `ready` every 20 ms until it answers true, at most `timeout`; its
+// last answer.
+template <typename TReady>
+bool Await(std::chrono::milliseconds timeout, TReady ready) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (ready()) {
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return ready();
+}
 
 struct TRgb {
   std::uint8_t R = 0;
@@ -66,6 +89,10 @@ class TPicture {
   std::vector<TRgb> FPixels;
 };
 
+// A binary PPM (P6, 8 bits) as read back by grim and the other rigs'
+// screenshot tools; std::runtime_error naming `what` when it is none.
+TPicture PictureFromPpm(const std::string& ppm, const std::string& what);
+
 // The colour sway fills its outputs with where no window shows (each
 // output's background): the tests' programs paint none of it.
 inline constexpr TRgb Background{255, 0, 255};
@@ -90,6 +117,44 @@ class TUserProcess : public testprocess::TChildProcess {
                const std::string& logPrefix);
 };
 
+// A private runtime folder (XDG_RUNTIME_DIR) owned by the test user, removed
+// with the object, and programs run there as that user: what each rig's
+// compositor session is made of.
+class TUserSession {
+ public:
+  virtual ~TUserSession();
+  TUserSession(const TUserSession&) = delete;
+  TUserSession& operator=(const TUserSession&) = delete;
+
+  const std::string& RuntimeDir() const { return FRuntimeDir; }
+  // The session's environment for its clients.
+  virtual std::vector<std::string> Environment() const = 0;
+
+  // A copy of `path` the test user can run, in RuntimeDir(). A plain copy:
+  // it also drops a file capability, which exec refuses in a container.
+  std::string UserCopy(const std::string& path) const;
+  // Runs `argv` as the test user in the session and waits (at most 20 s);
+  // its stdout, or std::runtime_error with its stderr when it fails.
+  std::string Run(const std::vector<std::string>& argv) const;
+  // Starts `argv` as the test user in the session; `environment` adds or
+  // replaces NAME=VALUE settings.
+  std::unique_ptr<TUserProcess> Start(const std::vector<std::string>& argv,
+                                      const std::vector<std::string>& environment = {}) const;
+
+ protected:
+  // Makes the folder, /tmp/PREFIX-XXXXXX.
+  explicit TUserSession(const std::string& prefix);
+  // HOME, PATH and XDG_RUNTIME_DIR, the part every process of it gets.
+  std::vector<std::string> BaseEnvironment() const;
+
+ private:
+  std::string FRuntimeDir;
+};
+
+// `base` with `changes` (NAME=VALUE) added or put in place of the same name.
+std::vector<std::string> Merged(std::vector<std::string> base,
+                                const std::vector<std::string>& changes);
+
 struct TSwayOptions {
   // Headless outputs at start, 1280 x 720 each, side by side.
   int Outputs = 1;
@@ -101,14 +166,11 @@ struct TSwayOptions {
 // Headless sway (pixman rendering, no input devices) running as the test
 // user; stopped, with every client it started, when the object goes.
 // Throws std::runtime_error, with sway's log, when it does not come up.
-class TSway {
+class TSway : public TUserSession {
  public:
   explicit TSway(const TSwayOptions& options = {});
-  ~TSway();
-  TSway(const TSway&) = delete;
-  TSway& operator=(const TSway&) = delete;
+  ~TSway() override;
 
-  const std::string& RuntimeDir() const { return FRuntimeDir; }
   // sway's own process (to stop and continue it).
   pid_t Pid() const { return FPid; }
   // The Wayland socket's name in RuntimeDir() (WAYLAND_DISPLAY).
@@ -117,19 +179,8 @@ class TSway {
   const std::string& XDisplay() const { return FXDisplay; }
   // The session's environment for its clients: HOME, PATH,
   // XDG_RUNTIME_DIR, WAYLAND_DISPLAY, SWAYSOCK and DISPLAY with XWayland.
-  std::vector<std::string> Environment() const;
+  std::vector<std::string> Environment() const override;
   std::string Log() const;
-
-  // A copy of `path` the test user can run, in RuntimeDir().
-  std::string UserCopy(const std::string& path) const;
-
-  // Runs `argv` as the test user in the session and waits (at most 20 s);
-  // its stdout, or std::runtime_error with its stderr when it fails.
-  std::string Run(const std::vector<std::string>& argv) const;
-  // Starts `argv` as the test user in the session; `environment` adds or
-  // replaces NAME=VALUE settings.
-  std::unique_ptr<TUserProcess> Start(const std::vector<std::string>& argv,
-                                      const std::vector<std::string>& environment = {}) const;
 
   // swaymsg with the command, e.g. "output HEADLESS-2 position 1920 0".
   std::string Msg(const std::string& command) const;
@@ -150,7 +201,6 @@ class TSway {
             std::chrono::milliseconds settle = std::chrono::milliseconds(500)) const;
 
  private:
-  std::string FRuntimeDir;
   std::string FXDisplay;
   std::string FSwaySock;
   pid_t FPid = -1;
@@ -166,7 +216,9 @@ inline constexpr std::uint32_t ButtonMiddle = 0x112;
 // Each call returns once sway has taken the request in.
 class TVirtualPointer {
  public:
-  explicit TVirtualPointer(const TSway& sway);
+  // On `sway`'s seat, or, with WAYLAND_DISPLAY in `environment`, on a
+  // compositor nested in it (then only the relative calls apply).
+  explicit TVirtualPointer(const TSway& sway, const std::vector<std::string>& environment = {});
   ~TVirtualPointer();
   TVirtualPointer(const TVirtualPointer&) = delete;
   TVirtualPointer& operator=(const TVirtualPointer&) = delete;

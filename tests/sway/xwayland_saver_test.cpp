@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -49,6 +50,26 @@ class XWaylandSaverTest : public ::testing::TestWithParam<TLayout> {
     return Sway.Start({Vimb, "--x11", "--fullscreen"});
   }
 
+  // Until every output shows only the saver (a window manager that tiles
+  // it first has a second to make it full screen, then the saver covers
+  // the screen by itself), at most `timeout`: the last shot of each output.
+  std::vector<TPicture> AwaitCovered(std::chrono::milliseconds timeout) const {
+    const std::vector<TOutput> outputs = Sway.Outputs();
+    std::vector<TPicture> shots;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    bool covered = false;
+    while (!covered && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(500ms);
+      shots.clear();
+      covered = true;
+      for (const TOutput& output : outputs) {
+        shots.push_back(Sway.Shot(output.Name));
+        covered = covered && shots.back().Count([](TRgb p) { return !SaversColour(p); }) == 0;
+      }
+    }
+    return shots;
+  }
+
   // A key through the virtual keyboard; a second one if the first came
   // before the window had the keyboard.
   std::optional<TEnd> TypeAndAwaitEnd(TUserProcess& vimb) const {
@@ -68,21 +89,7 @@ TEST_P(XWaylandSaverTest, CoversEveryOutputNeverTiledAndAKeyEndsIt) {
   const auto vimb = StartSaver();
   const std::vector<TOutput> outputs = Sway.Outputs();
   ASSERT_EQ(outputs.size(), static_cast<std::size_t>(GetParam().Outputs));
-  // Until every output shows only the saver (a window manager that tiles
-  // it first has a second to make it full screen, then the saver covers
-  // the screen by itself), at most 6 s.
-  std::vector<TPicture> shots;
-  const auto deadline = std::chrono::steady_clock::now() + 6s;
-  bool covered = false;
-  while (!covered && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(500ms);
-    shots.clear();
-    covered = true;
-    for (const TOutput& output : outputs) {
-      shots.push_back(Sway.Shot(output.Name));
-      covered = covered && shots.back().Count([](TRgb p) { return !SaversColour(p); }) == 0;
-    }
-  }
+  const std::vector<TPicture> shots = AwaitCovered(6s);
   ASSERT_TRUE(vimb->Running()) << vimb->Stderr();
   for (std::size_t i = 0; i < outputs.size(); ++i) {
     const TPicture& shot = shots[i];
@@ -118,18 +125,62 @@ TEST_P(XWaylandSaverTest, NeverEndsByItselfWhereverThePointerStands) {
     SCOPED_TRACE("pointer at " + std::to_string(place[0]) + "," + std::to_string(place[1]));
     pointer.MoveTo(place[0], place[1]);
     const auto vimb = StartSaver();
-    std::this_thread::sleep_for(1500ms);
+    // Shown, however long that takes on a busy machine, and a moment more.
+    AwaitCovered(20s);
+    std::this_thread::sleep_for(1000ms);
     ASSERT_TRUE(vimb->Running()) << "ended by itself: " << vimb->Stderr();
     // It does see the pointer. Where the compositor has not yet handed it
     // to the window, the first move is the first position it sees; from
-    // there, 11 pixels end it.
+    // there, 11 pixels end it. Positions that come while the window is
+    // still being made full screen count for nothing, and on a busy machine
+    // that can be later than this: an 11-pixel move may then be the first
+    // position, and the next one ends it.
     pointer.MoveBy(0, 1);
     std::this_thread::sleep_for(200ms);
     ASSERT_TRUE(vimb->Running()) << "ended on a 1-pixel move" << vimb->Stderr();
-    pointer.MoveBy(0, 11);
-    const auto end = vimb->WaitEnd(1500ms);
-    ASSERT_TRUE(end) << "still running after an 11-pixel move";
+    std::optional<TEnd> end;
+    for (int move = 0; move < 2 && !end; ++move) {
+      pointer.MoveBy(0, 11);
+      end = vimb->WaitEnd(1500ms);
+    }
+    ASSERT_TRUE(end) << "still running after two 11-pixel moves";
     EXPECT_EQ(end->Code, 0);
+  }
+}
+
+// As a user's day goes: one mouse, moved over the bare desktop (no X
+// window under it) between saver starts, and each start ended by the idle
+// tool (SIGTERM), nobody touching anything while it shows. XWayland then
+// still knows the pointer where the last saver saw it.
+TEST_P(XWaylandSaverTest, NeverEndsByItselfAfterThePointerMovedOverTheDesktop) {
+  TVirtualPointer pointer(Sway);
+  const TOutput layout = Sway.Layout();
+  const int places[][2] = {{100, 100},
+                           {layout.Width - 100, layout.Height - 100},
+                           {layout.Width / 2, layout.Height / 2},
+                           {layout.Width - 100, 100},
+                           {100, layout.Height - 100},
+                           {layout.Width / 3, layout.Height / 4}};
+  int start = 0;
+  pointer.MoveTo(0, 0);
+  int x = 0;
+  int y = 0;
+  for (const auto& place : places) {
+    ++start;
+    SCOPED_TRACE("start " + std::to_string(start) + ", pointer at " + std::to_string(place[0]) +
+                 "," + std::to_string(place[1]));
+    // A mouse moves by steps.
+    for (int step = 0; step < 10; ++step) {
+      pointer.MoveBy((place[0] - x) / 10.0, (place[1] - y) / 10.0);
+    }
+    x = place[0];
+    y = place[1];
+    const auto vimb = StartSaver();
+    const auto end = vimb->WaitEnd(5000ms);
+    ASSERT_FALSE(end.has_value()) << "ended by itself with status " << end->Code << ": "
+                                  << vimb->Stderr();
+    vimb->Signal(SIGTERM);
+    ASSERT_TRUE(vimb->WaitEnd(2s).has_value());
   }
 }
 

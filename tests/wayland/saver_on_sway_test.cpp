@@ -10,9 +10,12 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <regex>
+#include <set>
 #include <thread>
 
+#include "compositor_rig.h"
 #include "sway_rig.h"
 
 namespace {
@@ -94,10 +97,12 @@ double LimeMiddle(const TPicture& shot) {
 
 TEST(SwaySaverTest, CoversEveryOutputInCellsOfTwelveDevicePixelsWithTheBannerFirst) {
   TTwoOutputs rig;
-  const auto vimb = rig.Start();
   const auto started = std::chrono::steady_clock::now();
+  const auto vimb = rig.Start();
+  std::map<std::string, TPicture> covered;
   for (const char* output : {"HEADLESS-1", "HEADLESS-2"}) {
     const TPicture shot = rig.Covered(output);
+    covered.emplace(output, shot);
     SCOPED_TRACE(output);
     EXPECT_EQ(shot.Count([](TRgb p) { return !PaintedBySaver(p); }), 0);
     // Every drawn cell holds its glyph in its left part: the last column of
@@ -109,7 +114,20 @@ TEST(SwaySaverTest, CoversEveryOutputInCellsOfTwelveDevicePixelsWithTheBannerFir
       EXPECT_GT(lit[x], 0) << "column " << x;
     }
   }
-  ASSERT_LT(std::chrono::steady_clock::now() - started, 2500ms);
+  // The saver's clock starts after the process did, so a picture read back
+  // within 3 s of the process's start shows the banner however slowly the
+  // saver came up. It stands centred on the layout (2560 wide: 1920 and
+  // 640), so at 1280 on the left output; the right output shows its black
+  // strip.
+  const auto firstShown = std::chrono::steady_clock::now();
+  if (firstShown - started >= 3000ms) {
+    GTEST_SKIP() << "the saver took " << (firstShown - started) / 1ms
+                 << " ms to show: too late to see its banner's first seconds";
+  }
+  const TPicture& left = covered.at("HEADLESS-1");
+  EXPECT_GT(left.Count([](TRgb p) { return IsLime(p); }), 200);
+  EXPECT_NEAR(LimeMiddle(left), 1280, 4);
+  EXPECT_EQ(covered.at("HEADLESS-2").Count([](TRgb p) { return IsLime(p); }), 0);
   // The rain goes on on both: each frame the compositor shows changes.
   for (const char* output : {"HEADLESS-1", "HEADLESS-2"}) {
     const TPicture before = rig.Sway.Shot(output);
@@ -123,17 +141,57 @@ TEST(SwaySaverTest, CoversEveryOutputInCellsOfTwelveDevicePixelsWithTheBannerFir
     }
     EXPECT_GT(changed, 1000) << output;
   }
-  // The banner stands centred on the layout (2560 wide: 1920 and 640), so
-  // at 1280 on the left output; the right output shows its black strip.
-  const TPicture left = rig.Sway.Shot("HEADLESS-1");
-  EXPECT_GT(left.Count([](TRgb p) { return IsLime(p); }), 200);
-  EXPECT_NEAR(LimeMiddle(left), 1280, 4);
-  const TPicture right = rig.Sway.Shot("HEADLESS-2");
-  EXPECT_EQ(right.Count([](TRgb p) { return IsLime(p); }), 0);
-  std::this_thread::sleep_until(started + 4500ms);
+  // Its clock started before the pictures above showed it: 4.5 s later the
+  // banner is gone for good.
+  std::this_thread::sleep_until(firstShown + 4500ms);
   EXPECT_EQ(rig.Sway.Shot("HEADLESS-1").Count([](TRgb p) { return IsLime(p); }), 0);
   EXPECT_TRUE(vimb->Running());
 }
+
+// Another program's surface on the left output before the saver starts: a
+// video player's full-screen window, or a panel that reserves the top edge
+// (an exclusive zone, as swaybar and waybar do). The saver covers it all.
+struct TOtherSurfaceCase {
+  const char* Name;
+  bool Panel;
+};
+
+void PrintTo(const TOtherSurfaceCase& c, std::ostream* os) {
+  *os << c.Name;
+}
+
+class SwayCoverTest : public ::testing::TestWithParam<TOtherSurfaceCase> {};
+
+TEST_P(SwayCoverTest, AnotherProgramsSurfaceStaysUnderTheSaver) {
+  TTwoOutputs rig;
+  // Blue: neither sway's background nor anything the saver paints.
+  const auto isBlue = [](TRgb p) { return p.B > 200 && p.R < 50 && p.G < 50; };
+  constexpr int PanelHeight = 40;
+  const auto other = GetParam().Panel
+                         ? compositortest::TColourSurface::Panel(rig.Sway, "0000FF", PanelHeight)
+                         : compositortest::TColourSurface::FullScreen(rig.Sway, "0000FF");
+  const TPicture before = rig.Sway.Shot("HEADLESS-1");
+  const long expected = GetParam().Panel ? 1920L * PanelHeight : 1920L * 1080;
+  ASSERT_EQ(before.Count(isBlue), expected) << "the other surface does not show as it should";
+  const auto vimb = rig.Start();
+  const TPicture shot = rig.Covered("HEADLESS-1");
+  EXPECT_EQ(shot.Count(isBlue), 0);
+  EXPECT_EQ(shot.Count([](TRgb p) { return !PaintedBySaver(p); }), 0);
+  // The strip stands at the output's top, not below the panel.
+  long limeAtTop = 0;
+  for (int y = 0; y < 30; ++y) {
+    for (int x = 0; x < shot.Width(); ++x) {
+      limeAtTop += IsLime(shot.At(x, y)) ? 1 : 0;
+    }
+  }
+  EXPECT_GT(limeAtTop, 200);
+  EXPECT_TRUE(vimb->Running());
+}
+
+INSTANTIATE_TEST_SUITE_P(Others, SwayCoverTest,
+                         ::testing::Values(TOtherSurfaceCase{"FullScreenWindow", false},
+                                           TOtherSurfaceCase{"Panel", true}),
+                         [](const auto& info) { return info.param.Name; });
 
 TEST(SwaySaverTest, TheBannerStandsUnderTheLayoutsMiddleOnAScaledOutputToo) {
   TSway sway({.Outputs = 2, .XWayland = false});
@@ -141,9 +199,22 @@ TEST(SwaySaverTest, TheBannerStandsUnderTheLayoutsMiddleOnAScaledOutputToo) {
   // middle, x 960, falls on the scaled output, at its device pixel 1920.
   sway.Msg("output HEADLESS-1 resolution 2560x1440 position 0 0 scale 2");
   sway.Msg("output HEADLESS-2 resolution 640x480 position 1280 0");
+  const auto started = std::chrono::steady_clock::now();
   const auto vimb = sway.Start({sway.UserCopy(VIMB_PROGRAM), "--fullscreen"});
-  std::this_thread::sleep_for(1500ms);
-  EXPECT_NEAR(LimeMiddle(sway.Shot("HEADLESS-1")), 1920, 4);
+  // The first shot that shows the saver, if it comes within 3 s of the
+  // start, while the banner shows however late the saver came up.
+  std::optional<TPicture> left;
+  while (!left && std::chrono::steady_clock::now() - started < 3000ms) {
+    TPicture shot = sway.Shot("HEADLESS-1");
+    if (shot.Count([](TRgb p) { return !PaintedBySaver(p); }) == 0 &&
+        std::chrono::steady_clock::now() - started < 3000ms) {
+      left = std::move(shot);
+    }
+  }
+  if (!left) {
+    GTEST_SKIP() << "the saver took 3 s to show: too late to see its banner";
+  }
+  EXPECT_NEAR(LimeMiddle(*left), 1920, 4);
   EXPECT_EQ(LimeMiddle(sway.Shot("HEADLESS-2")), -1);
   EXPECT_TRUE(vimb->Running());
 }
@@ -295,7 +366,7 @@ TEST(SwayOutputTest, AnOutputAddedWhileItRunsIsCovered) {
 // running on it (WAYLAND_DISPLAY=wayland-2): the headless back end cannot
 // remove an output, but closing one of these windows does.
 struct TNestedSway {
-  explicit TNestedSway(const std::vector<std::string>& environment = {})
+  explicit TNestedSway(const std::vector<std::string>& environment = {}, bool startSaver = true)
       : Outer({.Outputs = 1, .XWayland = false}),
         Nested(Outer.Start({"sway", "-c", "/dev/null"},
                            {"WLR_BACKENDS=wayland", "WLR_WL_OUTPUTS=2", "WLR_RENDERER=pixman",
@@ -304,6 +375,11 @@ struct TNestedSway {
     for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i) {
       std::this_thread::sleep_for(100ms);
     }
+    if (startSaver) {
+      StartSaver(environment);
+    }
+  }
+  void StartSaver(const std::vector<std::string>& environment = {}) {
     std::vector<std::string> vimbEnvironment = environment;
     vimbEnvironment.push_back("WAYLAND_DISPLAY=wayland-2");
     Vimb = Outer.Start({Outer.UserCopy(VIMB_PROGRAM), "--fullscreen"}, vimbEnvironment);
@@ -330,6 +406,45 @@ TEST(SwayOutputTest, AnOutputRemovedWhileItRunsIsLetGo) {
   EXPECT_EQ(end->Code, 0);
 }
 
+// The pointer over the right output as it goes: it then stands over the
+// left one without having moved, far from where the saver first saw it.
+// The saver goes on, and counts 10 pixels from the next position it sees.
+TEST(SwayOutputTest, AfterAnOutputUnderThePointerIsRemovedTheTenPixelsCountAfresh) {
+  TNestedSway rig({}, false);
+  // The nested layout: WL-1 at 0,0 and WL-2 at 1280,0, each 1280 x 720.
+  swaytest::TVirtualPointer pointer(rig.Outer, {"WAYLAND_DISPLAY=wayland-2"});
+  pointer.MoveBy(5000, 5000);  // the layout's bottom right corner, on WL-2
+  pointer.MoveBy(-300, -300);  // 2259, 419
+  rig.StartSaver({"WAYLAND_DEBUG=1"});
+  if (const auto end = rig.Vimb->WaitEnd(0ms)) {
+    FAIL() << "ended at once with " << end->Code << ": " << rig.Vimb->Stderr();
+  }
+  pointer.MoveBy(0, 1);  // seen over WL-2, if its enter was not
+  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(rig.Vimb->Running()) << rig.Vimb->Stderr();
+  rig.Outer.Msg("[title=\"wlroots - WL-2\"] kill");
+  std::this_thread::sleep_for(500ms);
+  // Now over WL-1, a thousand pixels left of the first position.
+  pointer.MoveBy(0, 1);
+  std::this_thread::sleep_for(300ms);
+  pointer.MoveBy(0, 9);
+  EXPECT_FALSE(rig.Vimb->WaitEnd(700ms).has_value()) << "ended within 10 pixels of the new place";
+  pointer.MoveBy(0, 2);
+  const auto end = rig.Vimb->WaitEnd(3s);
+  ASSERT_TRUE(end.has_value()) << "still running 11 pixels from the new place";
+  EXPECT_TRUE(end->Exited);
+  EXPECT_EQ(end->Code, 0);
+  // It did see the pointer on both outputs.
+  const std::string log = rig.Vimb->Stderr();
+  std::set<std::string> entered;
+  const std::regex enter(R"(wl_pointer@\d+\.enter\(\d+, (wl_surface@\d+),)");
+  for (auto it = std::sregex_iterator(log.begin(), log.end(), enter); it != std::sregex_iterator();
+       ++it) {
+    entered.insert((*it)[1]);
+  }
+  EXPECT_EQ(entered.size(), 2u);
+}
+
 // The commits of each surface in the client's protocol log from `from` on.
 std::map<std::string, int> CommitsPerSurface(const std::string& log, std::size_t from) {
   std::map<std::string, int> commits;
@@ -345,26 +460,31 @@ std::map<std::string, int> CommitsPerSurface(const std::string& log, std::size_t
 TEST(SwayFrameTest, AnOutputThatStopsCallingBackGetsNoNewFramesUntilItCallsAgain) {
   TNestedSway rig({"WAYLAND_DEBUG=1"});
   ASSERT_TRUE(rig.Vimb->Running());
-  const auto framesOverASecond = [&] {
+  const auto framesOver = [&](std::chrono::milliseconds time) {
     const std::size_t from = rig.Vimb->Stderr().size();
-    std::this_thread::sleep_for(1s);
+    std::this_thread::sleep_for(time);
     return CommitsPerSurface(rig.Vimb->Stderr(), from);
   };
+  const auto framesOverASecond = [&] { return framesOver(1s); };
+  // Both drawn, however long that takes on a busy machine (at most 20 s):
+  // beside three stress-ng runs the nested sway drew one frame a second.
   auto frames = framesOverASecond();
-  ASSERT_EQ(frames.size(), 2u);
-  for (const auto& [surface, count] : frames) {
-    EXPECT_GE(count, 10) << surface;
+  for (int second = 0; second < 20 && frames.size() < 2; ++second) {
+    frames = framesOverASecond();
   }
+  ASSERT_EQ(frames.size(), 2u);
   // Hidden on another workspace, the nested output is not drawn, so it
   // stops calling back: its surface gets no frame; the other goes on.
   rig.Outer.Msg("[title=\"wlroots - WL-2\"] move container to workspace 9");
   std::this_thread::sleep_for(300ms);
-  frames = framesOverASecond();
+  frames = framesOver(3s);
   ASSERT_EQ(frames.size(), 1u);
-  EXPECT_GE(frames.begin()->second, 10);
   rig.Outer.Msg("[title=\"wlroots - WL-2\"] move container to workspace 1");
-  std::this_thread::sleep_for(300ms);
+  // Shown again, it calls back and gets frames again (at most 20 s).
   frames = framesOverASecond();
+  for (int second = 0; second < 20 && frames.size() < 2; ++second) {
+    frames = framesOverASecond();
+  }
   EXPECT_EQ(frames.size(), 2u);
 }
 

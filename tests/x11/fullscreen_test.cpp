@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 #include <tuple>
+#include <vector>
 
 #include "desktop.h"
 #include "fullscreen_rig.h"
@@ -173,20 +174,49 @@ class TListeningManager {
   Display* FDisplay;
 };
 
-// Two monitors, left and right, and a manager that can span them: it is
-// asked to, from the left one's left edge to the right one's right edge.
-TEST(SpanTest, AManagerThatCanSpanMonitorsIsAskedToSpanBoth) {
-  TDesktopRig desktop({"TwoMonitors", false, true});
-  TListeningManager manager(desktop.X);
-  const TRunningSaver saver = StartFullscreen(desktop.X);
+// Two monitors and a manager that can span them: it is asked to, naming
+// the monitors (by their place in RandR's list) at the top, bottom, left
+// and right edges. Side by side, each half of the screen; stacked, the
+// lower one listed first and wider than the upper one.
+struct TSpanCase {
+  const char* Name;
+  std::vector<std::string> Monitors;  // xrandr --setmonitor arguments
+  std::array<long, 4> TopBottomLeftRight;
+};
+
+void PrintTo(const TSpanCase& c, std::ostream* os) {
+  *os << c.Name;
+}
+
+class SpanTest : public ::testing::TestWithParam<TSpanCase> {};
+
+TEST_P(SpanTest, AManagerThatCanSpanMonitorsIsAskedForTheEdgeMonitors) {
+  TXServer x{960, 600};
+  for (const std::string& monitor : GetParam().Monitors) {
+    RunOn(x, "xrandr --setmonitor " + monitor);
+  }
+  Input(x, "mousemove " + std::to_string(PointerX) + " " + std::to_string(PointerY));
+  TListeningManager manager(x);
+  const TRunningSaver saver = StartFullscreen(x);
   const auto span = manager.AwaitSpanRequest(2000ms);
   ASSERT_TRUE(span) << "no request to span the monitors";
-  EXPECT_EQ(*span, (std::array<long, 4>{0, 0, 0, 1}));
-  EXPECT_TRUE(ShownFullScreen(desktop.X, saver.Id));
+  EXPECT_EQ(*span, GetParam().TopBottomLeftRight);
+  EXPECT_TRUE(ShownFullScreen(x, saver.Id));
   XWindowAttributes attributes;
-  XGetWindowAttributes(desktop.X.Dpy(), saver.Id, &attributes);
+  XGetWindowAttributes(x.Dpy(), saver.Id, &attributes);
   EXPECT_FALSE(attributes.override_redirect);
 }
+
+INSTANTIATE_TEST_SUITE_P(Layouts, SpanTest,
+                         ::testing::Values(TSpanCase{"SideBySide",
+                                                     {"vimb-left 480/1x600/1+0+0 screen",
+                                                      "vimb-right 480/1x600/1+480+0 none"},
+                                                     {0, 0, 0, 1}},
+                                           TSpanCase{"Stacked",
+                                                     {"vimb-lower 960/1x300/1+0+300 screen",
+                                                      "vimb-upper 640/1x300/1+0+0 none"},
+                                                     {1, 0, 0, 0}}),
+                         [](const auto& info) { return info.param.Name; });
 
 // ---------------------------------------------------------------- endings
 

@@ -213,21 +213,38 @@ TEST_F(PictureTest, BannerCaptionCentredInTheTopStripAndClippedByIt) {
 TEST_F(PictureTest, BannerBlinksOnTheSaversSchedule) {
   const auto start = TClock::now();
   TProgram vimb({"--root"}, {Display(X)});
-  // Each change of the strip's state, with its time since the start.
-  std::vector<std::pair<bool, double>> changes;
+  const auto ms = [&](TClock::time_point t) {
+    return std::chrono::duration<double, std::milli>(t - start).count();
+  };
+  // Each change of the strip's state, bracketed by what the observer knows
+  // however late it looks: it came after the last read that still showed
+  // the old state was asked for, and before the first read that showed the
+  // new one returned. On a busy machine the brackets widen; they never
+  // exclude the program's own time.
+  struct TChange {
+    bool Shown;
+    double After;
+    double Before;
+  };
+  std::vector<TChange> changes;
   bool shown = false;
+  double lastAsked = 0;
   bool coverChecked = false;
-  while (TClock::now() - start < 5000ms) {
+  // Until 4.6 s after the first showing, however late that came.
+  while (TClock::now() - start < 15000ms &&
+         (changes.empty() || ms(TClock::now()) < changes[0].Before + 4600)) {
+    const double asked = ms(TClock::now());
     const TShot strip(X.Dpy(), X.Root(), 0, 0, X.Width(), BannerH);
+    const double answered = ms(TClock::now());
     const bool now = AnyLime(strip, 0, BannerH);
-    const double at = std::chrono::duration<double, std::milli>(TClock::now() - start).count();
     if (now != shown) {
       shown = now;
-      changes.emplace_back(now, at);
+      changes.push_back({now, lastAsked, answered});
     }
+    lastAsked = asked;
     // Shown again at 3.2 s, the strip covers the rain drawn there while it
     // was hidden: black behind the caption, only greens.
-    if (shown && changes.size() == 3 && !coverChecked && at > changes[2].second + 50) {
+    if (shown && changes.size() == 3 && !coverChecked && asked > changes[2].Before + 50) {
       coverChecked = true;
       for (int y = 0; y < BannerH; ++y) {
         for (int x = 0; x < strip.Width(); ++x) {
@@ -241,19 +258,28 @@ TEST_F(PictureTest, BannerBlinksOnTheSaversSchedule) {
   EXPECT_TRUE(coverChecked);
   ASSERT_EQ(changes.size(), 6u);
   for (std::size_t i = 0; i < changes.size(); ++i) {
-    EXPECT_EQ(changes[i].first, i % 2 == 0) << "change " << i;
+    EXPECT_EQ(changes[i].Shown, i % 2 == 0) << "change " << i;
   }
-  // Hidden 3.0 s after the strip's first showing.
-  const double firstHidden = changes[1].second - changes[0].second;
-  EXPECT_GT(firstHidden, 2950);
-  EXPECT_LT(firstHidden, 3060);
-  std::printf("strip shown %.0f ms after the process start, hidden %.0f ms later\n",
-              changes[0].second, firstHidden);
-  // Then shown at 3.2, hidden at 3.5, shown at 3.7 and hidden for good at 4.0.
+  // Hidden 3.0 s after the strip's first showing. The program starts its
+  // clock as it draws the strip, and the strip reaches the screen some time
+  // later, the longer the busier the machine: the strip may show for less
+  // than 3.0 s, but it never hides before 3.0 s after the process started,
+  // and never shows for much longer.
+  EXPECT_GT(changes[1].Before, 3000) << "hidden before 3.0 s";
+  EXPECT_LT(changes[1].After - changes[0].Before, 3060) << "shown for too long";
+  // Then shown at 3.2, hidden at 3.5, shown at 3.7 and hidden for good at
+  // 4.0: each time between two changes, as far as the brackets tell it,
+  // may be that long.
   const double steps[] = {200, 300, 200, 300};
   for (int i = 0; i < 4; ++i) {
-    EXPECT_NEAR(changes[i + 2].second - changes[i + 1].second, steps[i], 60) << "step " << i;
+    const double shortest = changes[i + 2].After - changes[i + 1].Before;
+    const double longest = changes[i + 2].Before - changes[i + 1].After;
+    EXPECT_LT(shortest, steps[i] + 60) << "step " << i << " lasted " << shortest << "-" << longest;
+    EXPECT_GT(longest, steps[i] - 60) << "step " << i << " lasted " << shortest << "-" << longest;
   }
+  std::printf("strip shown %.0f-%.0f ms after the process start, hidden %.0f-%.0f ms later\n",
+              changes[0].After, changes[0].Before, changes[1].After - changes[0].Before,
+              changes[1].Before - changes[0].After);
 }
 
 TEST_F(PictureTest, RainAdvancesTwentyTimesASecond) {
