@@ -44,6 +44,9 @@ TActions TServiceState::OnHoldOff(bool heldOff) {
 }
 
 TActions TServiceState::OnIdleCountEnded() {
+  if (!FCounting) {
+    return {};
+  }
   FCounting = false;
   if (!FIdle || FHeldOff || FSaver != TSaver::None) {
     return {};
