@@ -20,7 +20,7 @@ PROJECT_PACKAGES=(
   libwayland-dev libwayland-bin wayland-protocols sway grim wtype swayidle passwd
   libfreetype-dev libxkbcommon-dev libsystemd-dev libxss-dev
   kwin-wayland libkf5service-bin mutter dbus-daemon dbus-user-session
-  wayland-utils plasma-wayland-protocols stress-ng
+  wayland-utils plasma-wayland-protocols stress-ng python3-dbus python3-gi
 )
 
 _package_installed() {
