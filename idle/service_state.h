@@ -49,7 +49,8 @@ class TServiceState {
  private:
   enum class TSaver { None, Shown, Ending };
 
-  TActions EndSaver();
+  // The idle stretch is over: no count, and the saver goes.
+  TActions EndStretch();
   TActions StopCount();
 
   bool FIdle = false;
