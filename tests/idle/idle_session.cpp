@@ -22,17 +22,6 @@ std::string MakeFolder() {
   return path;
 }
 
-void SetEnvironment(const std::vector<std::string>& environment) {
-  for (const std::string& change : environment) {
-    const auto eq = change.find('=');
-    if (eq == std::string::npos) {
-      unsetenv(change.c_str());
-    } else {
-      setenv(change.substr(0, eq).c_str(), change.substr(eq + 1).c_str(), 1);
-    }
-  }
-}
-
 }  // namespace
 
 TIdleSession::TIdleSession() : FFolder(MakeFolder()), FX(1024, 768) {
@@ -74,7 +63,7 @@ std::unique_ptr<testprocess::TChildProcess> TIdleSession::StartHelper(
   const std::vector<std::string> environment = Environment();
   return std::make_unique<testprocess::TChildProcess>(
       [&] {
-        SetEnvironment(environment);
+        x11test::ChangeEnvironment(environment);
         std::vector<char*> args;
         for (const std::string& arg : argv) {
           args.push_back(const_cast<char*>(arg.c_str()));
