@@ -27,20 +27,10 @@ using idletest::Now;
 using idletest::SaverPid;
 using idletest::TIdleSession;
 using idletest::WaitForLine;
+using idletest::WaitGone;
 
 constexpr double Timeout = 2;
 const std::vector<std::string> Idle2 = {"--idle", "--timeout", "2"};
-
-bool WaitGone(int pid, std::chrono::milliseconds timeout) {
-  const auto end = std::chrono::steady_clock::now() + timeout;
-  while (!Gone(pid)) {
-    if (std::chrono::steady_clock::now() > end) {
-      return false;
-    }
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
-}
 
 std::string CommandLine(int pid) {
   std::ifstream file("/proc/" + std::to_string(pid) + "/cmdline");
@@ -78,6 +68,8 @@ TEST(IdleOnX11Test, ShownAfterTheTimeoutEndedByAKeyServerSettingsLeft) {
 
   ASSERT_EQ(idletest::RunInSession(session, "xdotool key a"), 0);
   ASSERT_TRUE(WaitForLine(*service, "the saver ended", 20s)) << service->Stderr();
+  // The server's idle time told the service too.
+  EXPECT_TRUE(WaitForLine(*service, "input again", 20s)) << service->Stderr();
   EXPECT_TRUE(WaitGone(SaverPid(*shown), 5s));
   EXPECT_TRUE(service->Running());
   service->Signal(SIGTERM);
