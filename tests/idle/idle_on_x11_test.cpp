@@ -32,13 +32,21 @@ using idletest::WaitGone;
 constexpr double Timeout = 2;
 const std::vector<std::string> Idle2 = {"--idle", "--timeout", "2"};
 
+// The saver's command line, once it runs vimb --fullscreen (its process
+// shows the service's own until the exec, which a busy machine delays).
 std::string CommandLine(int pid) {
-  std::ifstream file("/proc/" + std::to_string(pid) + "/cmdline");
-  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  for (char& c : text) {
-    c = c == '\0' ? ' ' : c;
+  const auto end = std::chrono::steady_clock::now() + 10s;
+  for (;;) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/cmdline");
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    for (char& c : text) {
+      c = c == '\0' ? ' ' : c;
+    }
+    if (text.find("--fullscreen") != std::string::npos || std::chrono::steady_clock::now() > end) {
+      return text;
+    }
+    std::this_thread::sleep_for(20ms);
   }
-  return text;
 }
 
 struct TServerSaver {
