@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "idle/service_log.h"
+#include "x11/error_trap.h"
 
 namespace idle {
 
@@ -79,8 +80,13 @@ class TX11Idle final : public IIdleSource {
     for (int i = 0; i < count; ++i) {
       int types = 0;
       XResType* typeCounts = nullptr;
-      if (XResQueryClientResources(FDisplay.get(), clients[i].resource_base, &types, &typeCounts) ==
-          0) {
+      // A client may have left since the list was made: its error is expected.
+      bool answered = false;
+      FErrors.Quietly([&] {
+        answered = XResQueryClientResources(FDisplay.get(), clients[i].resource_base, &types,
+                                            &typeCounts) != 0;
+      });
+      if (!answered) {
         continue;
       }
       const TX<XResType> ownedTypes(typeCounts);
@@ -146,6 +152,7 @@ class TX11Idle final : public IIdleSource {
 
   TEventLoop& FLoop;
   TX<Display> FDisplay;
+  x11::TErrorTrap FErrors{FDisplay.get()};
   TIdleReports FReports;
   Atom FSuspendType = None;
   milliseconds FTimeout{0};
