@@ -1,0 +1,190 @@
+// logind's idle lock, from a stand-in logind on a private system bus that
+// publishes BlockInhibited as logind does: sending the new value, or (as
+// logind marks the property) only naming it as changed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "bus_rig.h"
+#include "idle/bus_error.h"
+#include "idle/inhibit_what.h"
+#include "idle/inhibitors.h"
+#include "idle/logind_idle_block.h"
+
+namespace {
+
+using namespace bustest;
+
+constexpr const char* Logind = "org.freedesktop.login1";
+constexpr const char* ManagerPath = "/org/freedesktop/login1";
+constexpr const char* ManagerInterface = "org.freedesktop.login1.Manager";
+
+int GetBlockInhibited(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply,
+                      void* value, sd_bus_error*) {
+  return sd_bus_message_append(reply, "s", static_cast<std::string*>(value)->c_str());
+}
+int GetIdleHint(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*,
+                sd_bus_error*) {
+  return sd_bus_message_append(reply, "b", 1);
+}
+
+const sd_bus_vtable SendsValue[] = {
+    SD_BUS_VTABLE_START(0),
+    SD_BUS_PROPERTY("BlockInhibited", "s", GetBlockInhibited, 0,
+                    SD_BUS_VTABLE_PROPERTY_EMITS_CHANGE),
+    SD_BUS_PROPERTY("IdleHint", "b", GetIdleHint, 0, SD_BUS_VTABLE_PROPERTY_EMITS_CHANGE),
+    SD_BUS_VTABLE_END,
+};
+const sd_bus_vtable SendsName[] = {
+    SD_BUS_VTABLE_START(0),
+    SD_BUS_PROPERTY("BlockInhibited", "s", GetBlockInhibited, 0,
+                    SD_BUS_VTABLE_PROPERTY_EMITS_INVALIDATION),
+    SD_BUS_PROPERTY("IdleHint", "b", GetIdleHint, 0, SD_BUS_VTABLE_PROPERTY_EMITS_CHANGE),
+    SD_BUS_VTABLE_END,
+};
+
+// logind's Manager with the locks' "what" in BlockInhibited.
+class TStandInLogind {
+ public:
+  TStandInLogind(TLoop& loop, const std::string& address, const sd_bus_vtable* vtable,
+                 std::string blocked)
+      : FBus(loop.Connect(address)), FBlocked(std::move(blocked)) {
+    sd_bus_slot* slot = nullptr;
+    idle::CheckBus(sd_bus_add_object_vtable(FBus.get(), &slot, ManagerPath, ManagerInterface,
+                                            vtable, &FBlocked),
+                   "serving logind's Manager");
+    FObject.reset(slot);
+    idle::CheckBus(sd_bus_request_name(FBus.get(), Logind, 0), "owning logind's name");
+  }
+  void Block(const std::string& what) {
+    FBlocked = what;
+    idle::CheckBus(sd_bus_emit_properties_changed(FBus.get(), ManagerPath, ManagerInterface,
+                                                  "BlockInhibited", nullptr),
+                   "announcing BlockInhibited");
+  }
+  // Another property changes; BlockInhibited does not.
+  void IdleHintChanged() {
+    idle::CheckBus(sd_bus_emit_properties_changed(FBus.get(), ManagerPath, ManagerInterface,
+                                                  "IdleHint", nullptr),
+                   "announcing IdleHint");
+  }
+
+ private:
+  idle::unique_bus FBus;
+  idle::unique_bus_slot FObject;
+  std::string FBlocked;
+};
+
+class LogindTest : public testing::TestWithParam<const sd_bus_vtable*> {
+ protected:
+  void StartBlock() {
+    FBlock.emplace(FProgram.get(), [this] { ++FChanges; });
+  }
+  bool HeldOff() {
+    return FLoop.RunUntil([&] { return FBlock->HoldsOff(); });
+  }
+  bool Free() {
+    return FLoop.RunUntil([&] { return !FBlock->HoldsOff(); });
+  }
+
+  TBusDaemon FSystemBus;
+  TLoop FLoop;
+  idle::unique_bus FProgram = FLoop.Connect(FSystemBus.Address());
+  std::optional<idle::TLogindIdleBlock> FBlock;
+  int FChanges = 0;
+};
+
+INSTANTIATE_TEST_SUITE_P(Announcements, LogindTest, testing::Values(SendsValue, SendsName),
+                         [](const auto& info) {
+                           return info.param == SendsValue ? "Value" : "NameOnly";
+                         });
+
+TEST_P(LogindTest, HoldsOffWhileBlockInhibitedNamesIdle) {
+  TStandInLogind logind(FLoop, FSystemBus.Address(), GetParam(), "");
+  StartBlock();
+  FLoop.Settle(FProgram.get());
+  EXPECT_FALSE(FBlock->HoldsOff());
+  struct TStep {
+    const char* What;
+    bool Holds;
+  };
+  for (const TStep& step :
+       {TStep{"sleep:idle", true}, TStep{"sleep", false},
+        TStep{"handle-lid-switch:idle:shutdown", true},
+        TStep{"shutdown:sleep:handle-power-key", false}, TStep{"idle", true}, TStep{"", false}}) {
+    logind.Block(step.What);
+    EXPECT_TRUE(FLoop.RunUntil([&] { return FBlock->HoldsOff() == step.Holds; }))
+        << "BlockInhibited \"" << step.What << "\"";
+  }
+}
+
+TEST_P(LogindTest, AnotherPropertysChangeKeepsTheLock) {
+  TStandInLogind logind(FLoop, FSystemBus.Address(), GetParam(), "idle");
+  StartBlock();
+  ASSERT_TRUE(HeldOff());
+  logind.IdleHintChanged();
+  FLoop.Settle(FProgram.get());
+  EXPECT_TRUE(FBlock->HoldsOff());
+  EXPECT_EQ(FChanges, 1);
+}
+
+TEST_P(LogindTest, LogindLeavingEndsTheLockAndOneStartedLaterIsAsked) {
+  StartBlock();
+  FLoop.Settle(FProgram.get());
+  EXPECT_FALSE(FBlock->HoldsOff()) << "no logind yet";
+  {
+    TStandInLogind logind(FLoop, FSystemBus.Address(), GetParam(), "sleep:idle");
+    EXPECT_TRUE(HeldOff());
+  }
+  EXPECT_TRUE(Free());
+}
+
+TEST(NamesIdleTest, OnlyTheWholeWordIdle) {
+  EXPECT_TRUE(idle::NamesIdle("idle"));
+  EXPECT_TRUE(idle::NamesIdle("sleep:idle"));
+  EXPECT_TRUE(idle::NamesIdle("idle:sleep"));
+  EXPECT_TRUE(idle::NamesIdle("shutdown:idle:sleep"));
+  EXPECT_FALSE(idle::NamesIdle(""));
+  EXPECT_FALSE(idle::NamesIdle("sleep:shutdown"));
+  EXPECT_FALSE(idle::NamesIdle("idler:sleep"));
+  EXPECT_FALSE(idle::NamesIdle("sleep:notidle"));
+  EXPECT_FALSE(idle::NamesIdle(":"));
+}
+
+// Without a system bus, logind's lock is done without, and one line says so.
+TEST(SystemBusTest, NoSystemBusIsOneLine) {
+  TLoop loop;
+  const char* before = getenv("DBUS_SYSTEM_BUS_ADDRESS");
+  const std::string saved = before != nullptr ? before : "";
+  setenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/vimb-test/bus", 1);
+  testing::internal::CaptureStderr();
+  const idle::unique_bus system = idle::OpenSystemBus(loop.Get());
+  const std::string said = testing::internal::GetCapturedStderr();
+  if (before != nullptr) {
+    setenv("DBUS_SYSTEM_BUS_ADDRESS", saved.c_str(), 1);
+  } else {
+    unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
+  }
+  EXPECT_EQ(system, nullptr);
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  EXPECT_EQ(said.rfind("vimb: ", 0), 0u) << said;
+  EXPECT_NE(said.find("systemd-inhibit"), std::string::npos) << said;
+}
+
+TEST(SystemBusTest, APrivateSystemBusIsUsed) {
+  TBusDaemon bus;
+  TLoop loop;
+  setenv("DBUS_SYSTEM_BUS_ADDRESS", bus.Address().c_str(), 1);
+  testing::internal::CaptureStderr();
+  const idle::unique_bus system = idle::OpenSystemBus(loop.Get());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
+  ASSERT_NE(system, nullptr);
+  TStandInLogind logind(loop, bus.Address(), SendsName, "idle");
+  idle::TLogindIdleBlock block(system.get(), [] {});
+  EXPECT_TRUE(loop.RunUntil([&] { return block.HoldsOff(); }));
+}
+
+}  // namespace
