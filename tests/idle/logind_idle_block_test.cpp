@@ -12,72 +12,13 @@
 #include "idle/inhibit_what.h"
 #include "idle/inhibitors.h"
 #include "idle/logind_idle_block.h"
+#include "stand_ins.h"
 
 namespace {
 
 using namespace bustest;
 
-constexpr const char* Logind = "org.freedesktop.login1";
-constexpr const char* ManagerPath = "/org/freedesktop/login1";
-constexpr const char* ManagerInterface = "org.freedesktop.login1.Manager";
-
-int GetBlockInhibited(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply,
-                      void* value, sd_bus_error*) {
-  return sd_bus_message_append(reply, "s", static_cast<std::string*>(value)->c_str());
-}
-int GetIdleHint(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*,
-                sd_bus_error*) {
-  return sd_bus_message_append(reply, "b", 1);
-}
-
-const sd_bus_vtable SendsValue[] = {
-    SD_BUS_VTABLE_START(0),
-    SD_BUS_PROPERTY("BlockInhibited", "s", GetBlockInhibited, 0,
-                    SD_BUS_VTABLE_PROPERTY_EMITS_CHANGE),
-    SD_BUS_PROPERTY("IdleHint", "b", GetIdleHint, 0, SD_BUS_VTABLE_PROPERTY_EMITS_CHANGE),
-    SD_BUS_VTABLE_END,
-};
-const sd_bus_vtable SendsName[] = {
-    SD_BUS_VTABLE_START(0),
-    SD_BUS_PROPERTY("BlockInhibited", "s", GetBlockInhibited, 0,
-                    SD_BUS_VTABLE_PROPERTY_EMITS_INVALIDATION),
-    SD_BUS_PROPERTY("IdleHint", "b", GetIdleHint, 0, SD_BUS_VTABLE_PROPERTY_EMITS_CHANGE),
-    SD_BUS_VTABLE_END,
-};
-
-// logind's Manager with the locks' "what" in BlockInhibited.
-class TStandInLogind {
- public:
-  TStandInLogind(TLoop& loop, const std::string& address, const sd_bus_vtable* vtable,
-                 std::string blocked)
-      : FBus(loop.Connect(address)), FBlocked(std::move(blocked)) {
-    sd_bus_slot* slot = nullptr;
-    idle::CheckBus(sd_bus_add_object_vtable(FBus.get(), &slot, ManagerPath, ManagerInterface,
-                                            vtable, &FBlocked),
-                   "serving logind's Manager");
-    FObject.reset(slot);
-    idle::CheckBus(sd_bus_request_name(FBus.get(), Logind, 0), "owning logind's name");
-  }
-  void Block(const std::string& what) {
-    FBlocked = what;
-    idle::CheckBus(sd_bus_emit_properties_changed(FBus.get(), ManagerPath, ManagerInterface,
-                                                  "BlockInhibited", nullptr),
-                   "announcing BlockInhibited");
-  }
-  // Another property changes; BlockInhibited does not.
-  void IdleHintChanged() {
-    idle::CheckBus(sd_bus_emit_properties_changed(FBus.get(), ManagerPath, ManagerInterface,
-                                                  "IdleHint", nullptr),
-                   "announcing IdleHint");
-  }
-
- private:
-  idle::unique_bus FBus;
-  idle::unique_bus_slot FObject;
-  std::string FBlocked;
-};
-
-class LogindTest : public testing::TestWithParam<const sd_bus_vtable*> {
+class LogindTest : public testing::TestWithParam<ELogindAnnounces> {
  protected:
   void StartBlock() {
     FBlock.emplace(FProgram.get(), [this] { ++FChanges; });
@@ -96,9 +37,10 @@ class LogindTest : public testing::TestWithParam<const sd_bus_vtable*> {
   int FChanges = 0;
 };
 
-INSTANTIATE_TEST_SUITE_P(Announcements, LogindTest, testing::Values(SendsValue, SendsName),
+INSTANTIATE_TEST_SUITE_P(Announcements, LogindTest,
+                         testing::Values(ELogindAnnounces::Value, ELogindAnnounces::NameOnly),
                          [](const auto& info) {
-                           return info.param == SendsValue ? "Value" : "NameOnly";
+                           return info.param == ELogindAnnounces::Value ? "Value" : "NameOnly";
                          });
 
 TEST_P(LogindTest, HoldsOffWhileBlockInhibitedNamesIdle) {
@@ -182,7 +124,7 @@ TEST(SystemBusTest, APrivateSystemBusIsUsed) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
   ASSERT_NE(system, nullptr);
-  TStandInLogind logind(loop, bus.Address(), SendsName, "idle");
+  TStandInLogind logind(loop, bus.Address(), ELogindAnnounces::NameOnly, "idle");
   idle::TLogindIdleBlock block(system.get(), [] {});
   EXPECT_TRUE(loop.RunUntil([&] { return block.HoldsOff(); }));
 }

@@ -11,85 +11,13 @@
 #include "bus_rig.h"
 #include "idle/bus_error.h"
 #include "idle/powerdevil_inhibitions.h"
+#include "stand_ins.h"
 
 namespace {
 
 using namespace bustest;
 
-constexpr const char* Agent = "org.kde.Solid.PowerManagement.PolicyAgent";
-constexpr const char* AgentPath = "/org/kde/Solid/PowerManagement/PolicyAgent";
-constexpr const char* AgentInterface = "org.kde.Solid.PowerManagement.PolicyAgent";
-// PolicyAgent::RequiredPolicy
-constexpr std::uint32_t InterruptSession = 1;
-constexpr std::uint32_t ChangeScreenSettings = 4;
-
-enum class EAnnounce { Signal, Property };
-
-class TStandInAgent {
- public:
-  TStandInAgent(TLoop& loop, const std::string& address, EAnnounce announce,
-                std::uint32_t types = 0)
-      : FBus(loop.Connect(address)), FAnnounce(announce), FTypes(types) {
-    sd_bus_slot* slot = nullptr;
-    idle::CheckBus(
-        sd_bus_add_object_vtable(FBus.get(), &slot, AgentPath, AgentInterface, Vtable(), this),
-        "serving the policy agent");
-    FObject.reset(slot);
-    idle::CheckBus(sd_bus_request_name(FBus.get(), Agent, 0), "owning the agent's name");
-  }
-  // The inhibitions now held are of `types` (RequiredPolicy bits, or-ed).
-  void Hold(std::uint32_t types) {
-    FTypes = types;
-    if (FAnnounce == EAnnounce::Signal) {
-      idle::CheckBus(sd_bus_emit_signal(FBus.get(), AgentPath, AgentInterface, "InhibitionsChanged",
-                                        "a{ss}as", 1, "player", "a film", 0),
-                     "announcing the inhibitions");
-    } else {
-      idle::CheckBus(sd_bus_emit_properties_changed(FBus.get(), AgentPath, AgentInterface,
-                                                    "ActiveInhibitions", nullptr),
-                     "announcing the inhibitions");
-    }
-  }
-  int Answers() const { return FAnswers; }
-
- private:
-  static const sd_bus_vtable* Vtable() {
-    static const sd_bus_vtable vtable[] = {
-        SD_BUS_VTABLE_START(0),
-        SD_BUS_METHOD("HasInhibition", "u", "b", OnHasInhibition, 0),
-        SD_BUS_PROPERTY("ActiveInhibitions", "a(ssssu)", OnActiveInhibitions, 0,
-                        SD_BUS_VTABLE_PROPERTY_EMITS_CHANGE),
-        SD_BUS_SIGNAL("InhibitionsChanged", "a{ss}as", 0),
-        SD_BUS_VTABLE_END,
-    };
-    return vtable;
-  }
-  static int OnHasInhibition(sd_bus_message* call, void* self, sd_bus_error*) {
-    auto& agent = *static_cast<TStandInAgent*>(self);
-    std::uint32_t types = 0;
-    if (const int r = sd_bus_message_read(call, "u", &types); r < 0) {
-      return r;
-    }
-    ++agent.FAnswers;
-    return sd_bus_reply_method_return(call, "b", (agent.FTypes & types) != 0 ? 1 : 0);
-  }
-  static int OnActiveInhibitions(sd_bus*, const char*, const char*, const char*,
-                                 sd_bus_message* reply, void* self, sd_bus_error*) {
-    auto& agent = *static_cast<TStandInAgent*>(self);
-    if (agent.FTypes == 0) {
-      return sd_bus_message_append(reply, "a(ssssu)", 0);
-    }
-    return sd_bus_message_append(reply, "a(ssssu)", 1, "idle", "player", "a film", "block", 3u);
-  }
-
-  idle::unique_bus FBus;
-  idle::unique_bus_slot FObject;
-  EAnnounce FAnnounce;
-  std::uint32_t FTypes;
-  int FAnswers = 0;
-};
-
-class PowerDevilTest : public testing::TestWithParam<EAnnounce> {
+class PowerDevilTest : public testing::TestWithParam<EAgentAnnounces> {
  protected:
   void StartInhibitions() {
     FInhibitions.emplace(FProgram.get(), [this] { ++FChanges; });
@@ -116,10 +44,10 @@ class PowerDevilTest : public testing::TestWithParam<EAnnounce> {
 };
 
 INSTANTIATE_TEST_SUITE_P(Announcements, PowerDevilTest,
-                         testing::Values(EAnnounce::Signal, EAnnounce::Property),
+                         testing::Values(EAgentAnnounces::Signal, EAgentAnnounces::Property),
                          [](const auto& info) {
-                           return info.param == EAnnounce::Signal ? "InhibitionsChanged"
-                                                                  : "PropertiesChanged";
+                           return info.param == EAgentAnnounces::Signal ? "InhibitionsChanged"
+                                                                        : "PropertiesChanged";
                          });
 
 TEST_P(PowerDevilTest, HoldsOffWhileTheScreenIsInhibited) {

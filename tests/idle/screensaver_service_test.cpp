@@ -245,7 +245,8 @@ TEST_P(ScreenSaverTest, SimulateUserActivityReachesTheService) {
 // leave the bus, the service takes the name.
 TEST_P(ScreenSaverTest, AnOwnerStartedFirstIsLeftAloneAndItsNameTakenWhenItLeaves) {
   auto desktop = FLoop.Connect(FDaemon.Address());
-  ASSERT_GE(sd_bus_request_name(desktop.get(), Name, 0), 0);
+  // As a desktop may: allowing replacement, which the service must not ask for.
+  ASSERT_GE(sd_bus_request_name(desktop.get(), Name, SD_BUS_NAME_ALLOW_REPLACEMENT), 0);
   const char* desktopName = nullptr;
   sd_bus_get_unique_name(desktop.get(), &desktopName);
   StartService();
