@@ -18,7 +18,7 @@ PROJECT_PACKAGES=(
   git osslsigncode openssl faketime diffoscope-minimal locales
   libxrandr-dev libxfixes-dev openbox weston xwayland desktop-file-utils
   libwayland-dev libwayland-bin wayland-protocols sway grim wtype swayidle passwd
-  libfreetype-dev libxkbcommon-dev libsystemd-dev
+  libfreetype-dev libxkbcommon-dev libsystemd-dev libxss-dev
 )
 
 _package_installed() {

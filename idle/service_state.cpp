@@ -1,0 +1,80 @@
+#include "idle/service_state.h"
+
+namespace idle {
+
+TActions TServiceState::OnIdle() {
+  FIdle = true;
+  if (FSaver != TSaver::None || FHeldOff) {
+    return {};
+  }
+  FSaver = TSaver::Shown;
+  return {TAction::ShowSaver};
+}
+
+TActions TServiceState::OnUserBack() {
+  FIdle = false;
+  TActions actions = StopCount();
+  for (const TAction action : EndSaver()) {
+    actions.push_back(action);
+  }
+  return actions;
+}
+
+TActions TServiceState::OnLocked() {
+  // The rest of this stretch belongs to the desktop's lock or blank.
+  FIdle = false;
+  TActions actions = StopCount();
+  for (const TAction action : EndSaver()) {
+    actions.push_back(action);
+  }
+  return actions;
+}
+
+TActions TServiceState::OnHoldOff(bool heldOff) {
+  const bool wasHeldOff = FHeldOff;
+  FHeldOff = heldOff;
+  if (heldOff) {
+    return StopCount();
+  }
+  if (wasHeldOff && FIdle && FSaver == TSaver::None && !FCounting) {
+    FCounting = true;
+    return {TAction::StartIdleCount};
+  }
+  return {};
+}
+
+TActions TServiceState::OnIdleCountEnded() {
+  FCounting = false;
+  if (!FIdle || FHeldOff || FSaver != TSaver::None) {
+    return {};
+  }
+  FSaver = TSaver::Shown;
+  return {TAction::ShowSaver};
+}
+
+void TServiceState::OnSaverEnded() {
+  FSaver = TSaver::None;
+}
+
+TActions TServiceState::OnIdleSourceRestarted() {
+  FIdle = false;
+  return StopCount();
+}
+
+TActions TServiceState::EndSaver() {
+  if (FSaver != TSaver::Shown) {
+    return {};
+  }
+  FSaver = TSaver::Ending;
+  return {TAction::EndSaver};
+}
+
+TActions TServiceState::StopCount() {
+  if (!FCounting) {
+    return {};
+  }
+  FCounting = false;
+  return {TAction::StopIdleCount};
+}
+
+}  // namespace idle
