@@ -1,6 +1,7 @@
 #pragma once
 
 #include "idle/bus_handles.h"
+#include "idle/event_loop.h"
 #include "idle/hold_off.h"
 
 namespace idle {
@@ -15,30 +16,25 @@ namespace idle {
 // nothing off.
 class TPowerDevilInhibitions final : public IHoldOff {
  public:
-  // `changed` may not throw.
-  TPowerDevilInhibitions(sd_bus* session, TChanged changed);
+  // What `changed` throws ends the loop.
+  TPowerDevilInhibitions(TEventLoop& loop, sd_bus* session, TChanged changed);
   TPowerDevilInhibitions(const TPowerDevilInhibitions&) = delete;
   TPowerDevilInhibitions& operator=(const TPowerDevilInhibitions&) = delete;
 
   bool HoldsOff() const override { return FInhibited; }
 
  private:
-  static int OnInhibitionsChanged(sd_bus_message* signal, void* self, sd_bus_error* error);
-  static int OnOwnerChanged(sd_bus_message* signal, void* self, sd_bus_error* error);
-  static int OnAnswer(sd_bus_message* reply, void* self, sd_bus_error* error);
-
-  // Asks the agent again (its answer comes to OnAnswer); a negative errno
-  // when the call cannot be sent.
-  int AskAgain();
+  // Asks the agent again; a newer question replaces one under way.
+  void AskAgain();
   void Set(bool inhibited);
 
+  TEventLoop& FLoop;
   sd_bus* FBus;
   TChanged FChanged;
   bool FInhibited = false;
   unique_bus_slot FChangesWatch;
   unique_bus_slot FPropertiesWatch;
   unique_bus_slot FOwnerWatch;
-  // The question under way; a newer one takes its place.
   unique_bus_slot FQuestion;
 };
 

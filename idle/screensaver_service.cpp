@@ -4,7 +4,7 @@
 #include <string_view>
 #include <utility>
 
-#include "idle/bus_error.h"
+#include "idle/bus_calls.h"
 
 namespace idle {
 namespace {
@@ -15,16 +15,17 @@ constexpr const char* Interface = "org.freedesktop.ScreenSaver";
 constexpr const char* Path = "/ScreenSaver";
 constexpr const char* AlternatePath = "/org/freedesktop/ScreenSaver";
 
-// Every connection that leaves the bus (its unique name loses its owner),
-// and every change of the name's owner. Both matches are in place before the
-// name is asked for, so no caller can leave unseen.
-constexpr const char* PeerLeavingMatch =
+// Every connection that leaves the bus: its unique name loses its owner.
+constexpr const char* PeerLeavingRule =
     "type='signal',sender='org.freedesktop.DBus',path='/org/freedesktop/DBus',"
     "interface='org.freedesktop.DBus',member='NameOwnerChanged',arg2=''";
-constexpr const char* NameOwnerMatch =
-    "type='signal',sender='org.freedesktop.DBus',path='/org/freedesktop/DBus',"
-    "interface='org.freedesktop.DBus',member='NameOwnerChanged',"
-    "arg0='org.freedesktop.ScreenSaver'";
+
+// RequestName's flags: never queue for the name; a desktop that starts its
+// own service later may take it over, should it ask to.
+constexpr std::uint32_t AllowReplacement = 0x1;
+constexpr std::uint32_t DoNotQueue = 0x4;
+constexpr std::uint32_t PrimaryOwner = 1;
+constexpr std::uint32_t AlreadyOwner = 4;
 
 TScreenSaverService& Self(void* self) {
   return *static_cast<TScreenSaverService*>(self);
@@ -32,23 +33,26 @@ TScreenSaverService& Self(void* self) {
 
 }  // namespace
 
-TScreenSaverService::TScreenSaverService(sd_bus* session, TChanged changed,
+TScreenSaverService::TScreenSaverService(TEventLoop& loop, sd_bus* session, TChanged changed,
                                          std::function<void()> userActivity)
-    : FBus(session), FChanged(std::move(changed)), FUserActivity(std::move(userActivity)) {
+    : FLoop(loop),
+      FBus(session),
+      FChanged(std::move(changed)),
+      FUserActivity(std::move(userActivity)) {
+  // Both watches are in place before the name is asked for, so no caller
+  // can leave unseen.
+  FPeersLeaving =
+      MatchRule(FLoop, FBus, PeerLeavingRule, [this](sd_bus_message* m) { PeerLeft(m); });
+  FNameOwner = FollowOwner(FLoop, FBus, ServiceName,
+                           [this](const std::string& owner) { OwnerChanged(owner); });
   sd_bus_slot* slot = nullptr;
-  CheckBus(sd_bus_add_match(FBus, &slot, PeerLeavingMatch, OnNameOwnerChanged, this),
-           "watching callers leave the session bus");
-  FPeersLeaving.reset(slot);
-  CheckBus(sd_bus_add_match(FBus, &slot, NameOwnerMatch, OnNameOwnerChanged, this),
-           "watching the owner of org.freedesktop.ScreenSaver");
-  FNameOwner.reset(slot);
-  CheckBus(sd_bus_add_object_vtable(FBus, &slot, Path, Interface, Vtable(), this),
-           "serving /ScreenSaver");
+  ThrowOnBusError(sd_bus_add_object_vtable(FBus, &slot, Path, Interface, Vtable(), this),
+                  "cannot serve /ScreenSaver");
   FObject.reset(slot);
-  CheckBus(sd_bus_add_object_vtable(FBus, &slot, AlternatePath, Interface, Vtable(), this),
-           "serving /org/freedesktop/ScreenSaver");
+  ThrowOnBusError(sd_bus_add_object_vtable(FBus, &slot, AlternatePath, Interface, Vtable(), this),
+                  "cannot serve /org/freedesktop/ScreenSaver");
   FAlternateObject.reset(slot);
-  CheckBus(RequestName(), "asking for org.freedesktop.ScreenSaver");
+  RequestName();
 }
 
 void TScreenSaverService::SetActive(bool active) {
@@ -58,64 +62,61 @@ void TScreenSaverService::SetActive(bool active) {
   FActive = active;
   if (FOwnsName) {
     for (const char* path : {Path, AlternatePath}) {
-      CheckBus(sd_bus_emit_signal(FBus, path, Interface, "ActiveChanged", "b", FActive ? 1 : 0),
-               "sending ActiveChanged");
+      ThrowOnBusError(
+          sd_bus_emit_signal(FBus, path, Interface, "ActiveChanged", "b", FActive ? 1 : 0),
+          "cannot send ActiveChanged");
     }
   }
 }
 
-// Without queueing: where another program owns the name, it keeps it. A
-// desktop that starts its own service after this one may take it over
-// (ALLOW_REPLACEMENT), should it ask to.
-int TScreenSaverService::RequestName() {
-  sd_bus_slot* slot = nullptr;
-  const int r = sd_bus_request_name_async(FBus, &slot, ServiceName, SD_BUS_NAME_ALLOW_REPLACEMENT,
-                                          OnNameRequested, this);
-  FNameRequest.reset(slot);
-  return r;
+void TScreenSaverService::RequestName() {
+  const unique_bus_message call = NewMethodCall(
+      FBus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName");
+  ThrowOnBusError(
+      sd_bus_message_append(call.get(), "su", ServiceName, AllowReplacement | DoNotQueue),
+      "cannot ask for org.freedesktop.ScreenSaver");
+  FNameRequest =
+      CallAsync(FLoop, FBus, call.get(), [this](sd_bus_message* reply) { NameRequested(reply); });
 }
 
-int TScreenSaverService::OnNameRequested(sd_bus_message* reply, void* self, sd_bus_error*) {
-  auto& service = Self(self);
-  service.FNameRequest.reset();
-  // An error, or "exists": someone else owns it, and the owner's watch
-  // tells when it goes. The owner's watch also tells of success; this reply
-  // may come first.
+// "Exists" (someone else owns it) or an error: the owner's watch tells when
+// the name is free. That watch also tells of success; this reply may come
+// first.
+void TScreenSaverService::NameRequested(sd_bus_message* reply) {
   std::uint32_t result = 0;
   if (!sd_bus_message_is_method_error(reply, nullptr) &&
       sd_bus_message_read(reply, "u", &result) >= 0 &&
-      (result == 1 /* primary owner */ || result == 4 /* already owner */)) {
-    service.FOwnsName = true;
+      (result == PrimaryOwner || result == AlreadyOwner)) {
+    FOwnsName = true;
   }
-  return 0;
+  FNameRequest.reset();
 }
 
-int TScreenSaverService::OnNameOwnerChanged(sd_bus_message* signal, void* self, sd_bus_error*) {
-  auto& service = Self(self);
+void TScreenSaverService::OwnerChanged(const std::string& owner) {
+  const char* unique = nullptr;
+  sd_bus_get_unique_name(FBus, &unique);
+  const bool owns = unique != nullptr && owner == unique;
+  if (FOwnsName && !owns && !FCookies.empty()) {
+    // Taken over: its callers now speak to the new owner.
+    FCookies.clear();
+    FChanged();
+  }
+  FOwnsName = owns;
+  if (owner.empty()) {
+    RequestName();
+  }
+}
+
+void TScreenSaverService::PeerLeft(sd_bus_message* nameOwnerChanged) {
   const char* name = nullptr;
-  const char* oldOwner = nullptr;
-  const char* newOwner = nullptr;
-  if (sd_bus_message_read(signal, "sss", &name, &oldOwner, &newOwner) < 0) {
-    return 0;
+  ThrowOnBusError(sd_bus_message_read(nameOwnerChanged, "s", &name), "NameOwnerChanged");
+  if (name[0] != ':' || FCookies.empty()) {
+    return;
   }
-  const std::string_view changed = name;
-  if (changed == ServiceName) {
-    const char* unique = nullptr;
-    sd_bus_get_unique_name(service.FBus, &unique);
-    const bool owns = unique != nullptr && std::string_view(newOwner) == unique;
-    if (service.FOwnsName && !owns && !service.FCookies.empty()) {
-      // Taken over: its callers now speak to the new owner.
-      service.FCookies.clear();
-      service.FChanged();
-    }
-    service.FOwnsName = owns;
-    if (*newOwner == '\0') {
-      return service.RequestName();
-    }
-  } else if (!changed.empty() && changed.front() == ':' && *newOwner == '\0') {
-    service.DropCookiesOf(std::string(changed));
+  std::erase_if(FCookies, [&](const auto& cookie) { return cookie.second == name; });
+  if (FCookies.empty()) {
+    FChanged();
   }
-  return 0;
 }
 
 std::uint32_t TScreenSaverService::NewCookie() {
@@ -123,14 +124,6 @@ std::uint32_t TScreenSaverService::NewCookie() {
     ++FLastCookie;
   } while (FLastCookie == 0 || FCookies.contains(FLastCookie));
   return FLastCookie;
-}
-
-void TScreenSaverService::DropCookiesOf(const std::string& peer) {
-  const bool held = !FCookies.empty();
-  std::erase_if(FCookies, [&](const auto& cookie) { return cookie.second == peer; });
-  if (held && FCookies.empty()) {
-    FChanged();
-  }
 }
 
 int TScreenSaverService::OnInhibit(sd_bus_message* call, void* self, sd_bus_error*) {
@@ -148,7 +141,7 @@ int TScreenSaverService::OnInhibit(sd_bus_message* call, void* self, sd_bus_erro
   const bool held = !service.FCookies.empty();
   service.FCookies.emplace(cookie, sender);
   if (!held) {
-    service.FChanged();
+    service.Changed();
   }
   return sd_bus_reply_method_return(call, "u", cookie);
 }
@@ -168,7 +161,7 @@ int TScreenSaverService::OnUnInhibit(sd_bus_message* call, void* self, sd_bus_er
   }
   service.FCookies.erase(held);
   if (service.FCookies.empty()) {
-    service.FChanged();
+    service.Changed();
   }
   return sd_bus_reply_method_return(call, "");
 }
@@ -178,7 +171,8 @@ int TScreenSaverService::OnGetActive(sd_bus_message* call, void* self, sd_bus_er
 }
 
 int TScreenSaverService::OnSimulateUserActivity(sd_bus_message* call, void* self, sd_bus_error*) {
-  Self(self).FUserActivity();
+  auto& service = Self(self);
+  service.FLoop.Guard(service.FUserActivity);
   return sd_bus_reply_method_return(call, "");
 }
 

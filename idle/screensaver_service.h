@@ -6,6 +6,7 @@
 #include <string>
 
 #include "idle/bus_handles.h"
+#include "idle/event_loop.h"
 #include "idle/hold_off.h"
 
 namespace idle {
@@ -25,8 +26,9 @@ namespace idle {
 class TScreenSaverService final : public IHoldOff {
  public:
   // `userActivity` is SimulateUserActivity: a program's word that the user
-  // is there, as a key press would be. Neither callback may throw.
-  TScreenSaverService(sd_bus* session, TChanged changed, std::function<void()> userActivity);
+  // is there, as input would be. What the callbacks throw ends the loop.
+  TScreenSaverService(TEventLoop& loop, sd_bus* session, TChanged changed,
+                      std::function<void()> userActivity);
   TScreenSaverService(const TScreenSaverService&) = delete;
   TScreenSaverService& operator=(const TScreenSaverService&) = delete;
 
@@ -43,14 +45,15 @@ class TScreenSaverService final : public IHoldOff {
   static int OnUnInhibit(sd_bus_message* call, void* self, sd_bus_error* error);
   static int OnGetActive(sd_bus_message* call, void* self, sd_bus_error* error);
   static int OnSimulateUserActivity(sd_bus_message* call, void* self, sd_bus_error* error);
-  static int OnNameOwnerChanged(sd_bus_message* signal, void* self, sd_bus_error* error);
-  static int OnNameRequested(sd_bus_message* reply, void* self, sd_bus_error* error);
 
+  void RequestName();
+  void NameRequested(sd_bus_message* reply);
+  void OwnerChanged(const std::string& owner);
+  void PeerLeft(sd_bus_message* nameOwnerChanged);
   std::uint32_t NewCookie();
-  void DropCookiesOf(const std::string& peer);
-  // A negative errno when the request cannot be sent.
-  int RequestName();
+  void Changed() { FLoop.Guard(FChanged); }
 
+  TEventLoop& FLoop;
   sd_bus* FBus;
   TChanged FChanged;
   std::function<void()> FUserActivity;

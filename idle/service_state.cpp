@@ -4,7 +4,8 @@ namespace idle {
 
 TActions TServiceState::OnIdle() {
   FIdle = true;
-  if (FSaver != TSaver::None || FHeldOff) {
+  // A count under way shows the saver when it ends.
+  if (FSaver != TSaver::None || FHeldOff || FCounting) {
     return {};
   }
   FSaver = TSaver::Shown;
@@ -41,6 +42,16 @@ TActions TServiceState::OnHoldOff(bool heldOff) {
     return {TAction::StartIdleCount};
   }
   return {};
+}
+
+TActions TServiceState::OnUserActivity() {
+  TActions actions = StopCount();
+  for (const TAction action : EndSaver()) {
+    actions.push_back(action);
+  }
+  FCounting = true;
+  actions.push_back(TAction::StartIdleCount);
+  return actions;
 }
 
 TActions TServiceState::OnIdleCountEnded() {

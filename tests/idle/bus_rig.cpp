@@ -10,11 +10,11 @@
 #include <stdexcept>
 #include <thread>
 
-#include "idle/bus_error.h"
+#include "idle/bus_calls.h"
 
 namespace bustest {
 
-using idle::CheckBus;
+using idle::ThrowOnBusError;
 
 TBusDaemon::TBusDaemon(int uid, int gid) {
   char folder[] = "/tmp/vimb-bus-XXXXXX";
@@ -60,20 +60,15 @@ TBusDaemon::~TBusDaemon() {
   std::filesystem::remove_all(FFolder, ignored);
 }
 
-TLoop::TLoop() {
-  sd_event* loop = nullptr;
-  CheckBus(sd_event_new(&loop), "making an event loop");
-  FLoop.reset(loop);
-}
-
 idle::unique_bus TLoop::Connect(const std::string& address) const {
   sd_bus* bus = nullptr;
-  CheckBus(sd_bus_new(&bus), "making a bus connection");
+  ThrowOnBusError(sd_bus_new(&bus), "making a bus connection");
   idle::unique_bus owned(bus);
-  CheckBus(sd_bus_set_address(bus, address.c_str()), "setting the bus's address");
-  CheckBus(sd_bus_set_bus_client(bus, 1), "making a bus client");
-  CheckBus(sd_bus_start(bus), "connecting to the bus");
-  CheckBus(sd_bus_attach_event(bus, FLoop.get(), SD_EVENT_PRIORITY_NORMAL), "attaching the bus");
+  ThrowOnBusError(sd_bus_set_address(bus, address.c_str()), "setting the bus's address");
+  ThrowOnBusError(sd_bus_set_bus_client(bus, 1), "making a bus client");
+  ThrowOnBusError(sd_bus_start(bus), "connecting to the bus");
+  ThrowOnBusError(sd_bus_attach_event(bus, FLoop.Get(), SD_EVENT_PRIORITY_NORMAL),
+                  "attaching the bus");
   return owned;
 }
 
@@ -85,9 +80,10 @@ bool TLoop::RunUntil(const std::function<bool()>& done, std::chrono::millisecond
       return false;
     }
     const auto wait = std::min<std::chrono::steady_clock::duration>(left, 50ms);
-    CheckBus(sd_event_run(FLoop.get(),
-                          std::chrono::duration_cast<std::chrono::microseconds>(wait).count()),
-             "running the event loop");
+    ThrowOnBusError(
+        sd_event_run(FLoop.Get(),
+                     std::chrono::duration_cast<std::chrono::microseconds>(wait).count()),
+        "running the event loop");
   }
   return true;
 }
@@ -102,20 +98,20 @@ TReply TLoop::Call(sd_bus* bus, sd_bus_message* call) {
     bool Done = false;
   } wait;
   sd_bus_slot* slot = nullptr;
-  CheckBus(sd_bus_call_async(
-               bus, &slot, call,
-               [](sd_bus_message* reply, void* state, sd_bus_error*) {
-                 auto& wait = *static_cast<TWait*>(state);
-                 wait.Reply.Message.reset(sd_bus_message_ref(reply));
-                 if (const sd_bus_error* error = sd_bus_message_get_error(reply)) {
-                   wait.Reply.Error = error->name != nullptr ? error->name : "?";
-                   wait.Reply.ErrorMessage = error->message != nullptr ? error->message : "";
-                 }
-                 wait.Done = true;
-                 return 0;
-               },
-               &wait, std::chrono::microseconds(Patience).count()),
-           "sending a call");
+  ThrowOnBusError(sd_bus_call_async(
+                      bus, &slot, call,
+                      [](sd_bus_message* reply, void* state, sd_bus_error*) {
+                        auto& wait = *static_cast<TWait*>(state);
+                        wait.Reply.Message.reset(sd_bus_message_ref(reply));
+                        if (const sd_bus_error* error = sd_bus_message_get_error(reply)) {
+                          wait.Reply.Error = error->name != nullptr ? error->name : "?";
+                          wait.Reply.ErrorMessage = error->message != nullptr ? error->message : "";
+                        }
+                        wait.Done = true;
+                        return 0;
+                      },
+                      &wait, std::chrono::microseconds(Patience).count()),
+                  "sending a call");
   const idle::unique_bus_slot pending(slot);
   EXPECT_TRUE(RunUntil([&] { return wait.Done; })) << "no answer";
   return std::move(wait.Reply);
@@ -130,8 +126,8 @@ void TLoop::Settle(sd_bus* bus) {
 idle::unique_bus_message TLoop::NewCall(sd_bus* bus, const char* destination, const char* path,
                                         const char* interface, const char* member) {
   sd_bus_message* call = nullptr;
-  CheckBus(sd_bus_message_new_method_call(bus, &call, destination, path, interface, member),
-           "making a call");
+  ThrowOnBusError(sd_bus_message_new_method_call(bus, &call, destination, path, interface, member),
+                  "making a call");
   return idle::unique_bus_message(call);
 }
 
@@ -140,7 +136,7 @@ void TLoop::Append(sd_bus_message* message, const char* types, ...) {
   va_start(args, types);
   const int r = sd_bus_message_appendv(message, types, args);
   va_end(args);
-  CheckBus(r, "adding a call's arguments");
+  ThrowOnBusError(r, "adding a call's arguments");
 }
 
 std::string NameOwner(TLoop& loop, sd_bus* bus, const std::string& name) {

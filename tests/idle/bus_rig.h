@@ -20,6 +20,7 @@
 
 #include "child_process.h"
 #include "idle/bus_handles.h"
+#include "idle/event_loop.h"
 
 namespace bustest {
 
@@ -57,10 +58,11 @@ struct TReply {
   bool Ok() const { return Message != nullptr && Error.empty(); }
 };
 
+// The service's own loop (idle::TEventLoop), run a step at a time.
 class TLoop {
  public:
-  TLoop();
-  sd_event* Get() const { return FLoop.get(); }
+  idle::TEventLoop& Events() { return FLoop; }
+  sd_event* Get() const { return FLoop.Get(); }
 
   // A new connection to the bus at `address`, attached to the loop.
   idle::unique_bus Connect(const std::string& address) const;
@@ -89,7 +91,7 @@ class TLoop {
   static void Append(sd_bus_message* message, const char* types, ...);
 
  private:
-  idle::unique_event FLoop;
+  idle::TEventLoop FLoop;
 };
 
 // The unique name of whoever owns `name` now, or "" (asked through `bus`).

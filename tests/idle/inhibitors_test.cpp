@@ -3,12 +3,13 @@
 // a stand-in logind. Any one of them alone holds the saver off.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
 
 #include "bus_rig.h"
-#include "idle/inhibitors.h"
+#include "idle/hold_offs.h"
 #include "stand_ins.h"
 
 namespace {
@@ -26,10 +27,11 @@ class InhibitorsTest : public testing::Test {
   TStandInAgent FAgent{FLoop, FSessionBus.Address(), EAgentAnnounces::Signal};
   TStandInLogind FLogind{FLoop, FSystemBus.Address(), ELogindAnnounces::NameOnly, ""};
   int FChanges = 0;
-  idle::TInhibitors FInhibitors{FSession.get(), FSystem.get(), [this] { ++FChanges; }, [] {}};
+  idle::THoldOffs FInhibitors{
+      {FLoop.Events(), FSession.get(), FSystem.get()}, [this] { ++FChanges; }, [] {}};
 
   bool HoldsOff(bool expected) {
-    return FLoop.RunUntil([&] { return FInhibitors.HoldsOff() == expected; });
+    return FLoop.RunUntil([&] { return FInhibitors.AnyHoldsOff() == expected; });
   }
 };
 
@@ -60,7 +62,7 @@ TEST_F(InhibitorsTest, AnyOneHoldsOff) {
   };
   FLoop.Settle(FSession.get());
   FLoop.Settle(FSystem.get());
-  ASSERT_FALSE(FInhibitors.HoldsOff());
+  ASSERT_FALSE(FInhibitors.AnyHoldsOff());
   for (const TInhibitor& inhibitor : inhibitors) {
     const int changes = FChanges;
     inhibitor.Take();
@@ -77,23 +79,30 @@ TEST_F(InhibitorsTest, HeldOffUntilTheLastGoes) {
   ASSERT_TRUE(HoldsOff(true));
   FAgent.Hold(0);
   FLoop.Settle(FSession.get());
-  EXPECT_TRUE(FInhibitors.HoldsOff());
+  EXPECT_TRUE(FInhibitors.AnyHoldsOff());
   FLogind.Block("");
   EXPECT_TRUE(HoldsOff(false));
 }
 
-TEST(InhibitorsWithoutSystemBusTest, TheSessionsOwnStillHoldOff) {
+// Without a system bus, logind's lock is done without, one line says so,
+// and the session's inhibitors still hold the saver off.
+TEST(InhibitorsWithoutSystemBusTest, OneLineAndTheSessionsOwnStillHoldOff) {
   TBusDaemon sessionBus;
   TLoop loop;
   auto session = loop.Connect(sessionBus.Address());
   auto caller = loop.Connect(sessionBus.Address());
-  idle::TInhibitors inhibitors(
-      session.get(), nullptr, [] {}, [] {});
+  testing::internal::CaptureStderr();
+  idle::THoldOffs inhibitors(
+      {loop.Events(), session.get(), nullptr}, [] {}, [] {});
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  EXPECT_EQ(said.rfind("vimb: ", 0), 0u) << said;
+  EXPECT_NE(said.find("systemd-inhibit --what=idle"), std::string::npos) << said;
   const TReply reply =
       loop.Call(caller.get(), "org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver",
                 "org.freedesktop.ScreenSaver", "Inhibit", "ss", "player", "a film");
   ASSERT_TRUE(reply.Ok()) << reply.Error;
-  EXPECT_TRUE(loop.RunUntil([&] { return inhibitors.HoldsOff(); }));
+  EXPECT_TRUE(loop.RunUntil([&] { return inhibitors.AnyHoldsOff(); }));
 }
 
 }  // namespace

@@ -8,9 +8,8 @@
 #include <string>
 
 #include "bus_rig.h"
-#include "idle/bus_error.h"
+#include "idle/bus_calls.h"
 #include "idle/inhibit_what.h"
-#include "idle/inhibitors.h"
 #include "idle/logind_idle_block.h"
 #include "stand_ins.h"
 
@@ -21,7 +20,7 @@ using namespace bustest;
 class LogindTest : public testing::TestWithParam<ELogindAnnounces> {
  protected:
   void StartBlock() {
-    FBlock.emplace(FProgram.get(), [this] { ++FChanges; });
+    FBlock.emplace(FLoop.Events(), FProgram.get(), [this] { ++FChanges; });
   }
   bool HeldOff() {
     return FLoop.RunUntil([&] { return FBlock->HoldsOff(); });
@@ -93,40 +92,6 @@ TEST(NamesIdleTest, OnlyTheWholeWordIdle) {
   EXPECT_FALSE(idle::NamesIdle("idler:sleep"));
   EXPECT_FALSE(idle::NamesIdle("sleep:notidle"));
   EXPECT_FALSE(idle::NamesIdle(":"));
-}
-
-// Without a system bus, logind's lock is done without, and one line says so.
-TEST(SystemBusTest, NoSystemBusIsOneLine) {
-  TLoop loop;
-  const char* before = getenv("DBUS_SYSTEM_BUS_ADDRESS");
-  const std::string saved = before != nullptr ? before : "";
-  setenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/vimb-test/bus", 1);
-  testing::internal::CaptureStderr();
-  const idle::unique_bus system = idle::OpenSystemBus(loop.Get());
-  const std::string said = testing::internal::GetCapturedStderr();
-  if (before != nullptr) {
-    setenv("DBUS_SYSTEM_BUS_ADDRESS", saved.c_str(), 1);
-  } else {
-    unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
-  }
-  EXPECT_EQ(system, nullptr);
-  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
-  EXPECT_EQ(said.rfind("vimb: ", 0), 0u) << said;
-  EXPECT_NE(said.find("systemd-inhibit"), std::string::npos) << said;
-}
-
-TEST(SystemBusTest, APrivateSystemBusIsUsed) {
-  TBusDaemon bus;
-  TLoop loop;
-  setenv("DBUS_SYSTEM_BUS_ADDRESS", bus.Address().c_str(), 1);
-  testing::internal::CaptureStderr();
-  const idle::unique_bus system = idle::OpenSystemBus(loop.Get());
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-  unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
-  ASSERT_NE(system, nullptr);
-  TStandInLogind logind(loop, bus.Address(), ELogindAnnounces::NameOnly, "idle");
-  idle::TLogindIdleBlock block(system.get(), [] {});
-  EXPECT_TRUE(loop.RunUntil([&] { return block.HoldsOff(); }));
 }
 
 }  // namespace

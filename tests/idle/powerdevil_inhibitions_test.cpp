@@ -9,7 +9,7 @@
 #include <string>
 
 #include "bus_rig.h"
-#include "idle/bus_error.h"
+#include "idle/bus_calls.h"
 #include "idle/powerdevil_inhibitions.h"
 #include "stand_ins.h"
 
@@ -20,7 +20,7 @@ using namespace bustest;
 class PowerDevilTest : public testing::TestWithParam<EAgentAnnounces> {
  protected:
   void StartInhibitions() {
-    FInhibitions.emplace(FProgram.get(), [this] { ++FChanges; });
+    FInhibitions.emplace(FLoop.Events(), FProgram.get(), [this] { ++FChanges; });
   }
   bool HeldOff() {
     return FLoop.RunUntil([&] { return FInhibitions->HoldsOff(); });

@@ -27,7 +27,7 @@ class ScreenSaverTest : public testing::TestWithParam<const char*> {
   // The service on its own connection, as the idle service runs it.
   void StartService() {
     FService.emplace(
-        FProgram.get(), [this] { ++FChanges; }, [this] { ++FUserActivity; });
+        FLoop.Events(), FProgram.get(), [this] { ++FChanges; }, [this] { ++FUserActivity; });
     FLoop.Settle(FProgram.get());
   }
 

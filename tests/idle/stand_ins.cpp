@@ -1,10 +1,10 @@
 #include "stand_ins.h"
 
-#include "idle/bus_error.h"
+#include "idle/bus_calls.h"
 
 namespace bustest {
 
-using idle::CheckBus;
+using idle::ThrowOnBusError;
 
 namespace {
 
@@ -46,47 +46,48 @@ TStandInLogind::TStandInLogind(TLoop& loop, const std::string& address, ELogindA
                                std::string blocked)
     : FBus(loop.Connect(address)), FBlocked(std::move(blocked)) {
   sd_bus_slot* slot = nullptr;
-  CheckBus(sd_bus_add_object_vtable(FBus.get(), &slot, ManagerPath, ManagerInterface,
-                                    announces == ELogindAnnounces::Value ? SendsValue : SendsName,
-                                    &FBlocked),
-           "serving logind's Manager");
+  ThrowOnBusError(sd_bus_add_object_vtable(
+                      FBus.get(), &slot, ManagerPath, ManagerInterface,
+                      announces == ELogindAnnounces::Value ? SendsValue : SendsName, &FBlocked),
+                  "serving logind's Manager");
   FObject.reset(slot);
-  CheckBus(sd_bus_request_name(FBus.get(), Logind, 0), "owning logind's name");
+  ThrowOnBusError(sd_bus_request_name(FBus.get(), Logind, 0), "owning logind's name");
 }
 
 void TStandInLogind::Block(const std::string& what) {
   FBlocked = what;
-  CheckBus(sd_bus_emit_properties_changed(FBus.get(), ManagerPath, ManagerInterface,
-                                          "BlockInhibited", nullptr),
-           "announcing BlockInhibited");
+  ThrowOnBusError(sd_bus_emit_properties_changed(FBus.get(), ManagerPath, ManagerInterface,
+                                                 "BlockInhibited", nullptr),
+                  "announcing BlockInhibited");
 }
 
 void TStandInLogind::IdleHintChanged() {
-  CheckBus(sd_bus_emit_properties_changed(FBus.get(), ManagerPath, ManagerInterface, "IdleHint",
-                                          nullptr),
-           "announcing IdleHint");
+  ThrowOnBusError(sd_bus_emit_properties_changed(FBus.get(), ManagerPath, ManagerInterface,
+                                                 "IdleHint", nullptr),
+                  "announcing IdleHint");
 }
 
 TStandInAgent::TStandInAgent(TLoop& loop, const std::string& address, EAgentAnnounces announces,
                              std::uint32_t types)
     : FBus(loop.Connect(address)), FAnnounces(announces), FTypes(types) {
   sd_bus_slot* slot = nullptr;
-  CheckBus(sd_bus_add_object_vtable(FBus.get(), &slot, AgentPath, AgentInterface, Vtable(), this),
-           "serving the policy agent");
+  ThrowOnBusError(
+      sd_bus_add_object_vtable(FBus.get(), &slot, AgentPath, AgentInterface, Vtable(), this),
+      "serving the policy agent");
   FObject.reset(slot);
-  CheckBus(sd_bus_request_name(FBus.get(), Agent, 0), "owning the agent's name");
+  ThrowOnBusError(sd_bus_request_name(FBus.get(), Agent, 0), "owning the agent's name");
 }
 
 void TStandInAgent::Hold(std::uint32_t types) {
   FTypes = types;
   if (FAnnounces == EAgentAnnounces::Signal) {
-    CheckBus(sd_bus_emit_signal(FBus.get(), AgentPath, AgentInterface, "InhibitionsChanged",
-                                "a{ss}as", 1, "player", "a film", 0),
-             "announcing the inhibitions");
+    ThrowOnBusError(sd_bus_emit_signal(FBus.get(), AgentPath, AgentInterface, "InhibitionsChanged",
+                                       "a{ss}as", 1, "player", "a film", 0),
+                    "announcing the inhibitions");
   } else {
-    CheckBus(sd_bus_emit_properties_changed(FBus.get(), AgentPath, AgentInterface,
-                                            "ActiveInhibitions", nullptr),
-             "announcing the inhibitions");
+    ThrowOnBusError(sd_bus_emit_properties_changed(FBus.get(), AgentPath, AgentInterface,
+                                                   "ActiveInhibitions", nullptr),
+                    "announcing the inhibitions");
   }
 }
 
