@@ -31,10 +31,10 @@ TLogindIdleBlock::TLogindIdleBlock(TEventLoop& loop, sd_bus* system, TChanged ch
       FRead.reset();
       Set(false);
     } else {
-      ReadAgain();
+      ReadAgain();  // logind came, or came back
     }
   });
-  ReadAgain();
+  ReadAgain();  // a lock taken before the service started
 }
 
 void TLogindIdleBlock::ReadAgain() {
@@ -81,11 +81,12 @@ void TLogindIdleBlock::PropertiesChanged(sd_bus_message* signal) {
   read(sd_bus_message_exit_container(signal));
   read(sd_bus_message_enter_container(signal, SD_BUS_TYPE_ARRAY, "s"));
   const char* name = nullptr;
+  bool invalidated = false;
   while (sd_bus_message_read(signal, "s", &name) > 0) {
-    if (name == Property) {
-      ReadAgain();
-      return;
-    }
+    invalidated = invalidated || name == Property;
+  }
+  if (invalidated) {
+    ReadAgain();
   }
 }
 

@@ -41,10 +41,10 @@ TPowerDevilInhibitions::TPowerDevilInhibitions(TEventLoop& loop, sd_bus* session
       FQuestion.reset();
       Set(false);
     } else {
-      AskAgain();
+      AskAgain();  // the agent came, or came back
     }
   });
-  AskAgain();
+  AskAgain();  // an inhibition older than the service
 }
 
 void TPowerDevilInhibitions::AskAgain() {

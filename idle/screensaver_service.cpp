@@ -103,7 +103,7 @@ void TScreenSaverService::OwnerChanged(const std::string& owner) {
   }
   FOwnsName = owns;
   if (owner.empty()) {
-    RequestName();
+    RequestName();  // free: take it
   }
 }
 
