@@ -114,9 +114,8 @@ class TService {
   }
 
   void UserBack() {
-    if (FState.SaverShown() && !FState.SaverEnding()) {
-      Log("input again: ending the saver");
-    }
+    Log(FState.SaverShown() && !FState.SaverEnding() ? "input again: ending the saver"
+                                                     : "input again");
     Apply(FState.OnUserBack());
   }
 

@@ -55,6 +55,9 @@ TActions TServiceState::OnUserActivity() {
 }
 
 TActions TServiceState::OnIdleCountEnded() {
+  if (!FCounting) {
+    return {};
+  }
   FCounting = false;
   if (!FIdle || FHeldOff || FSaver != TSaver::None) {
     return {};

@@ -19,6 +19,8 @@ PROJECT_PACKAGES=(
   libxrandr-dev libxfixes-dev openbox weston xwayland desktop-file-utils
   libwayland-dev libwayland-bin wayland-protocols sway grim wtype swayidle passwd
   libfreetype-dev libxkbcommon-dev libsystemd-dev libxss-dev
+  kwin-wayland libkf5service-bin mutter dbus-daemon dbus-user-session
+  wayland-utils plasma-wayland-protocols stress-ng
 )
 
 _package_installed() {

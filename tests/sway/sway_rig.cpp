@@ -47,29 +47,6 @@ bool Await(std::chrono::milliseconds timeout, TReady ready) {
   return ready();
 }
 
-// In a child: becomes the test user with exactly `environment`, then runs
-// `argv`. Never returns.
-[[noreturn]] void ExecAsUser(const std::vector<std::string>& argv,
-                             const std::vector<std::string>& environment) {
-  const TTestUser& user = TestUser();
-  if (initgroups(user.Name.c_str(), user.Gid) != 0 || setgid(user.Gid) != 0 ||
-      setuid(user.Uid) != 0) {
-    _exit(126);
-  }
-  clearenv();
-  for (const std::string& setting : environment) {
-    const auto eq = setting.find('=');
-    setenv(setting.substr(0, eq).c_str(), setting.substr(eq + 1).c_str(), 1);
-  }
-  std::vector<char*> args;
-  for (const std::string& arg : argv) {
-    args.push_back(const_cast<char*>(arg.c_str()));
-  }
-  args.push_back(nullptr);
-  execvp(args[0], args.data());
-  _exit(127);
-}
-
 // `base` with `changes` (NAME=VALUE) added or put in place of the same name.
 std::vector<std::string> Merged(std::vector<std::string> base,
                                 const std::vector<std::string>& changes) {
@@ -120,7 +97,30 @@ std::string ReadLine(int fd, std::chrono::milliseconds timeout, const char* from
   }
 }
 
-TPicture ParsePpm(const std::string& ppm, const std::string& what) {
+}  // namespace
+
+[[noreturn]] void ExecAsUser(const std::vector<std::string>& argv,
+                             const std::vector<std::string>& environment) {
+  const TTestUser& user = TestUser();
+  if (initgroups(user.Name.c_str(), user.Gid) != 0 || setgid(user.Gid) != 0 ||
+      setuid(user.Uid) != 0) {
+    _exit(126);
+  }
+  clearenv();
+  for (const std::string& setting : environment) {
+    const auto eq = setting.find('=');
+    setenv(setting.substr(0, eq).c_str(), setting.substr(eq + 1).c_str(), 1);
+  }
+  std::vector<char*> args;
+  for (const std::string& arg : argv) {
+    args.push_back(const_cast<char*>(arg.c_str()));
+  }
+  args.push_back(nullptr);
+  execvp(args[0], args.data());
+  _exit(127);
+}
+
+TPicture PictureFromPpm(const std::string& ppm, const std::string& what) {
   std::istringstream in(ppm);
   std::string magic;
   int width = 0;
@@ -143,8 +143,6 @@ TPicture ParsePpm(const std::string& ppm, const std::string& what) {
   }
   return TPicture(width, height, std::move(pixels));
 }
-
-}  // namespace
 
 const TTestUser& TestUser() {
   static const TTestUser user = [] {
@@ -347,7 +345,7 @@ TOutput TSway::Layout() const {
 }
 
 TPicture TSway::Shot(const std::string& output) const {
-  return ParsePpm(Run({"grim", "-t", "ppm", "-o", output, "-"}), "grim -o " + output);
+  return PictureFromPpm(Run({"grim", "-t", "ppm", "-o", output, "-"}), "grim -o " + output);
 }
 
 void TSway::Type(const std::vector<std::string>& wtypeArgs,

@@ -36,6 +36,11 @@ struct TTestUser {
 };
 const TTestUser& TestUser();
 
+// In a child: becomes the test user with exactly `environment`, then runs
+// `argv`. Never returns.
+[[noreturn]] void ExecAsUser(const std::vector<std::string>& argv,
+                             const std::vector<std::string>& environment);
+
 struct TRgb {
   std::uint8_t R = 0;
   std::uint8_t G = 0;
@@ -65,6 +70,10 @@ class TPicture {
   int FHeight;
   std::vector<TRgb> FPixels;
 };
+
+// A binary PPM (P6, 8 bits) as read back by grim and the other rigs'
+// screenshot tools; std::runtime_error naming `what` when it is none.
+TPicture PictureFromPpm(const std::string& ppm, const std::string& what);
 
 // The colour sway fills its outputs with where no window shows (each
 // output's background): the tests' programs paint none of it.
