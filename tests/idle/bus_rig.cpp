@@ -7,6 +7,7 @@
 
 #include <cstdarg>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <thread>
 
@@ -25,7 +26,26 @@ TBusDaemon::TBusDaemon(int uid, int gid) {
   if (uid != -1 && chown(folder, uid, gid) != 0) {
     throw std::runtime_error("cannot give the bus's folder to its user");
   }
-  const std::string listen = "--address=unix:path=" + FFolder + "/bus";
+  // A session bus that lets in any user: the tests run as root, the
+  // programs under test may run as the compositor's user.
+  const std::string config = FFolder + "/bus.conf";
+  std::ofstream(config)
+      << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+         " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+         "<busconfig>\n"
+         "  <type>session</type>\n"
+         "  <listen>unix:path="
+      << FFolder
+      << "/bus</listen>\n"
+         "  <auth>EXTERNAL</auth>\n"
+         "  <policy context=\"default\">\n"
+         "    <allow user=\"*\"/>\n"
+         "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+         "    <allow eavesdrop=\"true\"/>\n"
+         "    <allow own=\"*\"/>\n"
+         "  </policy>\n"
+         "</busconfig>\n";
+  const std::string configOption = "--config-file=" + config;
   FDaemon = std::make_unique<testprocess::TChildProcess>(
       [&] {
         if (gid != -1 && setgid(gid) != 0) {
@@ -34,8 +54,8 @@ TBusDaemon::TBusDaemon(int uid, int gid) {
         if (uid != -1 && setuid(uid) != 0) {
           _exit(126);
         }
-        execlp("dbus-daemon", "dbus-daemon", "--session", listen.c_str(), "--nofork",
-               "--print-address=1", static_cast<char*>(nullptr));
+        execlp("dbus-daemon", "dbus-daemon", configOption.c_str(), "--nofork", "--print-address=1",
+               static_cast<char*>(nullptr));
       },
       FFolder + "/daemon");
   const auto deadline = std::chrono::steady_clock::now() + Patience;

@@ -30,9 +30,9 @@ using namespace std::chrono_literals;
 // slow, and a test that passes waits only as long as it takes.
 inline constexpr std::chrono::milliseconds Patience = 10s;
 
-// dbus-daemon on a socket in a folder of its own; stopped when the object
-// goes. `owner` runs it as that user (uid, gid) where not -1, so that
-// programs running as the user can connect.
+// dbus-daemon on a socket in a folder of its own, open to every user;
+// stopped when the object goes. It runs as `uid` and `gid` where not -1
+// (the folder is theirs then).
 class TBusDaemon {
  public:
   explicit TBusDaemon(int uid = -1, int gid = -1);

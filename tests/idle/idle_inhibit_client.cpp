@@ -63,7 +63,9 @@ const xdg_surface_listener SurfaceListener = {OnSurfaceConfigure};
 
 void OnToplevelConfigure(void*, xdg_toplevel*, int32_t, int32_t, wl_array*) {}
 void OnToplevelClose(void*, xdg_toplevel*) {}
-const xdg_toplevel_listener ToplevelListener = {OnToplevelConfigure, OnToplevelClose};
+// Bound at version 1: the later events never come.
+const xdg_toplevel_listener ToplevelListener = {OnToplevelConfigure, OnToplevelClose, nullptr,
+                                                nullptr};
 
 wl_buffer* GreyBuffer(wl_shm* shm) {
   const int stride = Width * 4;

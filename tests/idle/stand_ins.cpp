@@ -94,7 +94,7 @@ void TStandInAgent::Hold(std::uint32_t types) {
 const sd_bus_vtable* TStandInAgent::Vtable() {
   static const sd_bus_vtable vtable[] = {
       SD_BUS_VTABLE_START(0),
-      SD_BUS_METHOD("HasInhibition", "u", "b", OnHasInhibition, 0),
+      SD_BUS_METHOD("HasInhibition", "u", "b", OnHasInhibition, SD_BUS_VTABLE_UNPRIVILEGED),
       SD_BUS_PROPERTY("ActiveInhibitions", "a(ssssu)", OnActiveInhibitions, 0,
                       SD_BUS_VTABLE_PROPERTY_EMITS_CHANGE),
       SD_BUS_SIGNAL("InhibitionsChanged", "a{ss}as", 0),
