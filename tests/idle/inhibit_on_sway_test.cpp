@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "bus_rig.h"
+#include "screensaver_caller.h"
 #include "service_log.h"
 #include "stand_ins.h"
 #include "sway_rig.h"
@@ -72,14 +73,7 @@ class InhibitOnSwayTest : public testing::Test {
     return before;
   }
   std::uint32_t Inhibit(sd_bus* caller, const char* path) {
-    const bustest::TReply reply =
-        FLoop.Call(caller, Name, path, Interface, "Inhibit", "ss", "player", "a film");
-    std::uint32_t cookie = 0;
-    EXPECT_TRUE(reply.Ok()) << reply.Error << ": " << reply.ErrorMessage;
-    if (reply.Ok()) {
-      sd_bus_message_read(reply.Message.get(), "u", &cookie);
-    }
-    return cookie;
+    return bustest::CookieOf(bustest::Inhibit(FLoop, caller, path));
   }
 
   swaytest::TSway FSway{{.Outputs = 1, .XWayland = false}};
@@ -228,31 +222,8 @@ TEST_F(InhibitOnSwayTest, AnInhibitWhileTheSaverShowsLeavesItThenHoldsOffTheNext
 // it and the count starts again. Bad callers get errors; the service stays.
 TEST_F(InhibitOnSwayTest, ActiveChangedGetActiveAndSimulateUserActivity) {
   StartService();
-  struct TSeen {
-    int Signals = 0;
-    int Last = -1;
-  } seen;
-  sd_bus_slot* slot = nullptr;
-  ASSERT_GE(sd_bus_match_signal(
-                FCaller.get(), &slot, Name, "/ScreenSaver", Interface, "ActiveChanged",
-                [](sd_bus_message* signal, void* state, sd_bus_error*) {
-                  auto& seen = *static_cast<TSeen*>(state);
-                  sd_bus_message_read(signal, "b", &seen.Last);
-                  ++seen.Signals;
-                  return 0;
-                },
-                &seen),
-            0);
-  const idle::unique_bus_slot watch(slot);
-  auto active = [&] {
-    const bustest::TReply reply =
-        FLoop.Call(FCaller.get(), Name, "/ScreenSaver", Interface, "GetActive", "");
-    int value = -1;
-    if (reply.Ok()) {
-      sd_bus_message_read(reply.Message.get(), "b", &value);
-    }
-    return value;
-  };
+  const bustest::TActiveChangedWatch seen(FCaller.get(), "/ScreenSaver");
+  auto active = [&] { return bustest::GetActive(FLoop, FCaller.get(), "/ScreenSaver"); };
   for (const char* types : {"", "u", "uu"}) {
     auto call = bustest::TLoop::NewCall(FCaller.get(), Name, "/ScreenSaver", Interface,
                                         types[0] == '\0' ? "Inhibit" : "UnInhibit");
@@ -266,16 +237,16 @@ TEST_F(InhibitOnSwayTest, ActiveChangedGetActiveAndSimulateUserActivity) {
   EXPECT_EQ(active(), 0);
 
   ASSERT_TRUE(Line("showing the saver")) << FService->Stderr();
-  EXPECT_TRUE(FLoop.RunUntil([&] { return seen.Signals >= 1; }));
-  EXPECT_EQ(seen.Last, 1);
+  EXPECT_TRUE(FLoop.RunUntil([&] { return seen.Signals() >= 1; }));
+  EXPECT_EQ(seen.Last(), 1);
   EXPECT_EQ(active(), 1);
 
   const double poked = Now();
   EXPECT_TRUE(
       FLoop.Call(FCaller.get(), Name, "/ScreenSaver", Interface, "SimulateUserActivity", "").Ok());
   ASSERT_TRUE(LineAfter("the saver ended", poked)) << FService->Stderr();
-  EXPECT_TRUE(FLoop.RunUntil([&] { return seen.Signals >= 2; }));
-  EXPECT_EQ(seen.Last, 0);
+  EXPECT_TRUE(FLoop.RunUntil([&] { return seen.Signals() >= 2; }));
+  EXPECT_EQ(seen.Last(), 0);
   EXPECT_EQ(active(), 0);
   const auto again = LineAfter("showing the saver", poked);
   ASSERT_TRUE(again) << FService->Stderr();
@@ -289,8 +260,9 @@ TEST_F(InhibitOnSwayTest, ActiveChangedGetActiveAndSimulateUserActivity) {
 TEST_F(InhibitOnSwayTest, ADesktopsOwnServiceIsLeftAloneAndItsNameTakenWhenItLeaves) {
   auto desktop = FLoop.Connect(FSessionBus.Address());
   ASSERT_GE(sd_bus_request_name(desktop.get(), Name, SD_BUS_NAME_ALLOW_REPLACEMENT), 0);
-  const char* desktopName = nullptr;
-  sd_bus_get_unique_name(desktop.get(), &desktopName);
+  const char* unique = nullptr;
+  sd_bus_get_unique_name(desktop.get(), &unique);
+  const std::string desktopName = unique;  // outlives the connection
   StartService();
   EXPECT_EQ(bustest::NameOwner(FLoop, FCaller.get(), Name), desktopName);
   // Inhibit goes to the desktop's service (here one that serves nothing):

@@ -33,6 +33,7 @@ class PowerDevilTest : public testing::TestWithParam<EAgentAnnounces> {
     const int answers = agent.Answers();
     agent.Hold(types);
     ASSERT_TRUE(FLoop.RunUntil([&] { return agent.Answers() > answers; }));
+    agent.Flush(FLoop);
     FLoop.Settle(FProgram.get());
   }
 
@@ -69,8 +70,15 @@ TEST_P(PowerDevilTest, ASuspendOnlyInhibitionHoldsNothingOff) {
   TStandInAgent agent(FLoop, FSessionBus.Address(), GetParam());
   StartInhibitions();
   HoldAndWaitForTheQuestion(agent, InterruptSession);
+  EXPECT_EQ(agent.AskedTypes(), ChangeScreenSettings);
   EXPECT_FALSE(FInhibitions->HoldsOff());
   EXPECT_EQ(FChanges, 0);
+}
+
+TEST_P(PowerDevilTest, AnInhibitionOlderThanTheServiceHoldsOff) {
+  TStandInAgent agent(FLoop, FSessionBus.Address(), GetParam(), ChangeScreenSettings);
+  StartInhibitions();
+  EXPECT_TRUE(HeldOff());
 }
 
 TEST_P(PowerDevilTest, AnAgentThatLeavesHoldsNothingAndOneStartedLaterIsAsked) {

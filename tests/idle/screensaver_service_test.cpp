@@ -12,6 +12,7 @@
 
 #include "bus_rig.h"
 #include "idle/screensaver_service.h"
+#include "screensaver_caller.h"
 
 namespace {
 
@@ -31,19 +32,9 @@ class ScreenSaverTest : public testing::TestWithParam<const char*> {
     FLoop.Settle(FProgram.get());
   }
 
-  TReply Inhibit(sd_bus* caller) {
-    return FLoop.Call(caller, Name, Path(), Interface, "Inhibit", "ss", "player", "a film");
-  }
-  static std::uint32_t CookieOf(const TReply& reply) {
-    std::uint32_t cookie = 0;
-    EXPECT_TRUE(reply.Ok()) << reply.Error << ": " << reply.ErrorMessage;
-    if (reply.Ok()) {
-      EXPECT_GE(sd_bus_message_read(reply.Message.get(), "u", &cookie), 0);
-    }
-    return cookie;
-  }
+  TReply Inhibit(sd_bus* caller) { return bustest::Inhibit(FLoop, caller, Path()); }
   TReply UnInhibit(sd_bus* caller, std::uint32_t cookie) {
-    return FLoop.Call(caller, Name, Path(), Interface, "UnInhibit", "u", cookie);
+    return bustest::UnInhibit(FLoop, caller, Path(), cookie);
   }
   bool HeldOff() {
     return FLoop.RunUntil([&] { return FService->HoldsOff(); });
@@ -193,43 +184,18 @@ TEST_P(ScreenSaverTest, WrongArgumentsAreErrorsAndTheServiceStaysUp) {
 
 TEST_P(ScreenSaverTest, GetActiveAndActiveChangedFollowTheSaver) {
   StartService();
-  struct TSeen {
-    int Signals = 0;
-    int Last = -1;
-  } seen;
-  sd_bus_slot* slot = nullptr;
-  ASSERT_GE(sd_bus_match_signal(
-                FCaller.get(), &slot, Name, Path(), Interface, "ActiveChanged",
-                [](sd_bus_message* signal, void* state, sd_bus_error*) {
-                  auto& seen = *static_cast<TSeen*>(state);
-                  int active = -1;
-                  sd_bus_message_read(signal, "b", &active);
-                  seen.Last = active;
-                  ++seen.Signals;
-                  return 0;
-                },
-                &seen),
-            0);
-  const idle::unique_bus_slot watch(slot);
-  auto active = [&] {
-    const TReply reply = FLoop.Call(FCaller.get(), Name, Path(), Interface, "GetActive", "");
-    int value = -1;
-    EXPECT_TRUE(reply.Ok()) << reply.Error;
-    if (reply.Ok()) {
-      sd_bus_message_read(reply.Message.get(), "b", &value);
-    }
-    return value;
-  };
+  const TActiveChangedWatch seen(FCaller.get(), Path());
+  auto active = [&] { return GetActive(FLoop, FCaller.get(), Path()); };
   EXPECT_EQ(active(), 0);
   FService->SetActive(true);
-  EXPECT_TRUE(FLoop.RunUntil([&] { return seen.Signals == 1; }));
-  EXPECT_EQ(seen.Last, 1);
+  EXPECT_TRUE(FLoop.RunUntil([&] { return seen.Signals() == 1; }));
+  EXPECT_EQ(seen.Last(), 1);
   EXPECT_EQ(active(), 1);
   FService->SetActive(true);  // no change, no signal
   FService->SetActive(false);
-  EXPECT_TRUE(FLoop.RunUntil([&] { return seen.Signals >= 2; }));
-  EXPECT_EQ(seen.Signals, 2);
-  EXPECT_EQ(seen.Last, 0);
+  EXPECT_TRUE(FLoop.RunUntil([&] { return seen.Signals() >= 2; }));
+  EXPECT_EQ(seen.Signals(), 2);
+  EXPECT_EQ(seen.Last(), 0);
   EXPECT_EQ(active(), 0);
 }
 

@@ -110,6 +110,7 @@ int TStandInAgent::OnHasInhibition(sd_bus_message* call, void* self, sd_bus_erro
     return r;
   }
   ++agent.FAnswers;
+  agent.FAskedTypes = types;
   return sd_bus_reply_method_return(call, "b", (agent.FTypes & types) != 0 ? 1 : 0);
 }
 

@@ -48,8 +48,13 @@ class TStandInAgent {
   TStandInAgent& operator=(const TStandInAgent&) = delete;
   // The inhibitions now held are of `types` (RequiredPolicy bits, or-ed).
   void Hold(std::uint32_t types);
-  // How many HasInhibition calls it has answered.
+  // How many HasInhibition calls it has answered, and the types the last
+  // one asked about.
   int Answers() const { return FAnswers; }
+  std::uint32_t AskedTypes() const { return FAskedTypes; }
+  // Waits until what it sent so far has reached the bus: the bus passes it
+  // on before anything another connection sends afterwards.
+  void Flush(TLoop& loop) { loop.Settle(FBus.get()); }
 
  private:
   static const sd_bus_vtable* Vtable();
@@ -63,6 +68,7 @@ class TStandInAgent {
   EAgentAnnounces FAnnounces;
   std::uint32_t FTypes;
   int FAnswers = 0;
+  std::uint32_t FAskedTypes = 0;
 };
 
 }  // namespace bustest
