@@ -1,14 +1,6 @@
 #include "idle/service_lock.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
-#include "saver/program_error.h"
 
 namespace idle {
 
@@ -50,27 +42,15 @@ std::string ServiceLockPath(const char* waylandDisplay, const char* display, con
   return folder + "/vimb-idle.lock";
 }
 
-TServiceLock::TServiceLock(const std::string& path) {
+const std::string& TServiceLock::WithFolder(const std::string& path) {
   // Without a runtime folder the lock lies in a folder of the user's own.
   const auto slash = path.rfind('/');
   if (path.starts_with("/tmp/vimb-") && slash != std::string::npos) {
     mkdir(path.substr(0, slash).c_str(), 0700);
   }
-  FFd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (FFd < 0) {
-    throw saver::TProgramError("cannot open " + path + ": " + std::strerror(errno),
-                               saver::StatusFailure);
-  }
-  FHeld = flock(FFd, LOCK_EX | LOCK_NB) == 0;
-  if (!FHeld && errno != EWOULDBLOCK) {
-    const std::string reason = std::strerror(errno);
-    close(FFd);
-    throw saver::TProgramError("cannot lock " + path + ": " + reason, saver::StatusFailure);
-  }
+  return path;
 }
 
-TServiceLock::~TServiceLock() {
-  close(FFd);
-}
+TServiceLock::TServiceLock(const std::string& path) : FLock(WithFolder(path)) {}
 
 }  // namespace idle

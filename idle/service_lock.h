@@ -4,6 +4,8 @@
 
 #include <sys/types.h>
 
+#include "saver/file_lock.h"
+
 namespace idle {
 
 // Where the lock that keeps one service per session lies: beside the
@@ -13,22 +15,15 @@ namespace idle {
 std::string ServiceLockPath(const char* waylandDisplay, const char* display, const char* runtimeDir,
                             uid_t uid);
 
-// The lock itself (flock, let go by the system however the process ends, so
-// a killed service leaves nothing stale behind).
+// The lock itself, in its folder (made 0700 when it is the fallback in /tmp).
 class TServiceLock {
  public:
-  // Throws TProgramError when the lock file cannot be made.
   explicit TServiceLock(const std::string& path);
-  ~TServiceLock();
-  TServiceLock(const TServiceLock&) = delete;
-  TServiceLock& operator=(const TServiceLock&) = delete;
-
-  // False when another service holds it.
-  bool Held() const { return FHeld; }
+  bool Held() const { return FLock.Held(); }
 
  private:
-  int FFd = -1;
-  bool FHeld = false;
+  static const std::string& WithFolder(const std::string& path);
+  saver::TFileLock FLock;
 };
 
 }  // namespace idle

@@ -13,22 +13,12 @@ TActions TServiceState::OnIdle() {
 }
 
 TActions TServiceState::OnUserBack() {
-  FIdle = false;
-  TActions actions = StopCount();
-  for (const TAction action : EndSaver()) {
-    actions.push_back(action);
-  }
-  return actions;
+  return EndStretch();
 }
 
 TActions TServiceState::OnLocked() {
   // The rest of this stretch belongs to the desktop's lock or blank.
-  FIdle = false;
-  TActions actions = StopCount();
-  for (const TAction action : EndSaver()) {
-    actions.push_back(action);
-  }
-  return actions;
+  return EndStretch();
 }
 
 TActions TServiceState::OnHoldOff(bool heldOff) {
@@ -75,12 +65,14 @@ TActions TServiceState::OnIdleSourceRestarted() {
   return StopCount();
 }
 
-TActions TServiceState::EndSaver() {
-  if (FSaver != TSaver::Shown) {
-    return {};
+TActions TServiceState::EndStretch() {
+  FIdle = false;
+  TActions actions = StopCount();
+  if (FSaver == TSaver::Shown) {
+    FSaver = TSaver::Ending;
+    actions.push_back(TAction::EndSaver);
   }
-  FSaver = TSaver::Ending;
-  return {TAction::EndSaver};
+  return actions;
 }
 
 TActions TServiceState::StopCount() {

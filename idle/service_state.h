@@ -54,7 +54,8 @@ class TServiceState {
  private:
   enum class TSaver { None, Shown, Ending };
 
-  TActions EndSaver();
+  // The idle stretch is over: no count, and the saver goes.
+  TActions EndStretch();
   TActions StopCount();
 
   bool FIdle = false;

@@ -53,18 +53,18 @@ class TWaylandIdle final : public IIdleSource {
     return true;
   }
 
-  std::string Name() const override {
-    return FNotifier ? "ext_idle_notifier_v1" : "org_kde_kwin_idle";
-  }
+  std::string Name() const override { return FProtocol; }
 
   void Restart(std::chrono::seconds timeout) override {
     FNotification.reset();
     FKdeTimeout.reset();
     if (FNotifier) {
+      FProtocol = "ext_idle_notifier_v1";
       FNotification.reset(ext_idle_notifier_v1_get_idle_notification(
           FNotifier.get(), Milliseconds(timeout), FSeat.get()));
       ext_idle_notification_v1_add_listener(FNotification.get(), &NotificationListener, this);
     } else {
+      FProtocol = "org_kde_kwin_idle";
       FKdeTimeout.reset(
           org_kde_kwin_idle_get_idle_timeout(FKdeIdle.get(), FSeat.get(), Milliseconds(timeout)));
       org_kde_kwin_idle_timeout_add_listener(FKdeTimeout.get(), &KdeTimeoutListener, this);
@@ -137,6 +137,7 @@ class TWaylandIdle final : public IIdleSource {
   // Members go in reverse order: the objects first, the connection last.
   TWayland<wl_display> FDisplay;
   TIdleReports FReports;
+  std::string FProtocol;  // the one in use
   TWayland<wl_registry> FRegistry;
   TWayland<wl_seat> FSeat;
   TWayland<ext_idle_notifier_v1> FNotifier;

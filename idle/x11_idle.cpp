@@ -51,7 +51,9 @@ class TX11Idle final : public IIdleSource {
     FTimeout = timeout;
     FIdle = false;
     // A new count from now: the idle time so far does not count.
+    FLastCheck = std::chrono::steady_clock::now();
     FCountFrom = IdleTime();
+    FLastIdle = FCountFrom;
     Check();
   }
 
@@ -92,10 +94,17 @@ class TX11Idle final : public IIdleSource {
   }
 
   void Check() {
+    // Taken before the server is asked: a late answer makes the idle time
+    // look longer, never shorter.
+    const auto now = std::chrono::steady_clock::now();
     const milliseconds idle = IdleTime();
-    // Input, or XResetScreenSaver, sets the idle time back.
-    const bool input = idle < FLastIdle;
+    // Input, or XResetScreenSaver, sets the idle time back: it is then
+    // shorter than the last one plus the time since (with a second's slack
+    // for a late answer before).
+    const auto since = std::chrono::duration_cast<milliseconds>(now - FLastCheck);
+    const bool input = idle + milliseconds(1000) < FLastIdle + since;
     FLastIdle = idle;
+    FLastCheck = now;
     if (input) {
       FCountFrom = milliseconds(0);
     }
@@ -142,6 +151,7 @@ class TX11Idle final : public IIdleSource {
   milliseconds FTimeout{0};
   milliseconds FCountFrom{0};
   milliseconds FLastIdle{0};
+  std::chrono::steady_clock::time_point FLastCheck;
   bool FIdle = false;
   unique_event_source FConnection;
   unique_event_source FTimer;

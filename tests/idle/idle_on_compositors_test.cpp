@@ -83,6 +83,27 @@ TEST(IdleOnSwayTest, ShownOverAWindowAfterTheTimeoutEndedByAKeyShownAgain) {
       sway, Red, [](double share) { return share < 0.01; }, 20s));
 }
 
+// Input the saver itself lets pass (a pointer move of 3 pixels; a locker
+// holding the keyboard is another case) still ends it: the compositor
+// reports the user back, and the service ends the saver.
+TEST(IdleOnSwayTest, InputTheSaverLetsPassEndsItThroughTheIdleSource) {
+  swaytest::TSway sway({.Outputs = 1, .XWayland = false});
+  swaytest::TVirtualPointer pointer(sway);
+  pointer.MoveTo(400, 300);
+  const auto service = sway.Start(Command(sway.UserCopy(VIMB_PROGRAM)));
+  const auto shown = WaitForLine(*service, "showing the saver", 20s);
+  ASSERT_TRUE(shown) << service->Stderr();
+  EXPECT_TRUE(WaitForShare(
+      sway, swaytest::Background, [](double share) { return share < 0.01; }, 20s));
+  pointer.MoveBy(3, 0);
+  ASSERT_TRUE(WaitForLine(*service, "input again: ending the saver", 20s)) << service->Stderr();
+  const auto ended = WaitForLine(*service, "the saver ended", 20s);
+  ASSERT_TRUE(ended) << service->Stderr();
+  EXPECT_EQ(ended->Text, "the saver ended") << service->Stderr();
+  EXPECT_TRUE(idletest::WaitGone(idletest::SaverPid(*shown), 10s));
+  EXPECT_TRUE(service->Running());
+}
+
 TEST(IdleOnSwayTest, ASaverThatFailsIsLoggedOnceAndTriedAtTheNextStretch) {
   swaytest::TSway sway({.Outputs = 1, .XWayland = false});
   // The saver cannot make its one-per-compositor lock file where a folder lies.

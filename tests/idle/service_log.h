@@ -37,5 +37,7 @@ int SaverPid(const TLogLine& shown);
 
 // Whether process `pid` is gone (no such process, or a zombie nobody reaped).
 bool Gone(int pid);
+// Waits at most `timeout` for Gone(pid).
+bool WaitGone(int pid, std::chrono::milliseconds timeout);
 
 }  // namespace idletest
