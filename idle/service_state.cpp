@@ -35,13 +35,13 @@ TActions TServiceState::OnHoldOff(bool heldOff) {
 }
 
 TActions TServiceState::OnUserActivity() {
-  TActions actions = StopCount();
-  for (const TAction action : EndSaver()) {
-    actions.push_back(action);
-  }
+  // The stretch so far no longer counts, though the idle source saw no input.
+  const bool idle = FIdle;
+  TActions restart = EndStretch();
+  FIdle = idle;
   FCounting = true;
-  actions.push_back(TAction::StartIdleCount);
-  return actions;
+  restart.push_back(TAction::StartIdleCount);
+  return restart;
 }
 
 TActions TServiceState::OnIdleCountEnded() {
