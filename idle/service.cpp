@@ -64,8 +64,9 @@ class TService {
     FDesktopLock =
         std::make_unique<TDesktopLock>(FLoop, FSessionBus.get(), FSystemBus.get(),
                                        [this](const std::string& what) { Locked(what); });
-    FHoldOffs =
-        MakeHoldOffs({FLoop, FSessionBus.get(), FSystemBus.get()}, [this] { HoldOffChanged(); });
+    FHoldOffs = std::make_unique<THoldOffs>(
+        THoldOffContext{FLoop, FSessionBus.get(), FSystemBus.get()}, [this] { HoldOffChanged(); },
+        [this] { UserActivity(); });
     HoldOffChanged();
   }
 
@@ -125,13 +126,12 @@ class TService {
     Apply(FState.OnLocked());
   }
 
-  bool AnyHoldsOff() const {
-    for (const auto& holdOff : FHoldOffs) {
-      if (holdOff->HoldsOff()) {
-        return true;
-      }
-    }
-    return false;
+  bool AnyHoldsOff() const { return FHoldOffs->AnyHoldsOff(); }
+
+  // A program says the user is there (SimulateUserActivity).
+  void UserActivity() {
+    Log("a program says the user is there: the idle count starts again");
+    Apply(FState.OnUserActivity());
   }
 
   void HoldOffChanged() { Apply(FState.OnHoldOff(AnyHoldsOff())); }
@@ -146,8 +146,8 @@ class TService {
           FSaver->End();
           break;
         case TAction::StartIdleCount:
-          Log("nothing holds the saver off now: it shows after " +
-              std::to_string(FSettings.TimeoutSeconds) + " s more without input");
+          Log("counting again: the saver shows after " + std::to_string(FSettings.TimeoutSeconds) +
+              " s more without input");
           FIdleCount = FLoop.AddTimer(Timeout(), [this] {
             FIdleCount.reset();
             Apply(FState.OnIdleCountEnded());
@@ -165,6 +165,7 @@ class TService {
       FSaver = std::make_unique<TSaverProcess>(FLoop, FSettings.Glyphs,
                                                [this](const TSaverEnd& end) { SaverEnded(end); });
       Log("showing the saver (process " + std::to_string(FSaver->Pid()) + ")");
+      FHoldOffs->SetActive(true);
     } catch (const saver::TProgramError& error) {
       Log(std::string(error.what()) + ": tried again after the next idle time");
       FState.OnSaverEnded();
@@ -175,6 +176,7 @@ class TService {
     const bool asked = FState.SaverEnding();
     FState.OnSaverEnded();
     FSaver.reset();
+    FHoldOffs->SetActive(false);
     if (asked) {
       Log("the saver ended");
     } else if (end.Exited && end.Status == 0) {
@@ -218,7 +220,7 @@ class TService {
   unique_bus FSystemBus;
   std::unique_ptr<IIdleSource> FSource;
   std::unique_ptr<TDesktopLock> FDesktopLock;
-  std::vector<std::unique_ptr<IHoldOff>> FHoldOffs;
+  std::unique_ptr<THoldOffs> FHoldOffs;
   TServiceState FState;
   unique_event_source FIdleCount;
   // Goes first: the saver ends (and is waited for) before the connections close.

@@ -4,7 +4,8 @@ namespace idle {
 
 TActions TServiceState::OnIdle() {
   FIdle = true;
-  if (FSaver != TSaver::None || FHeldOff) {
+  // A count under way shows the saver when it ends.
+  if (FSaver != TSaver::None || FHeldOff || FCounting) {
     return {};
   }
   FSaver = TSaver::Shown;
@@ -31,6 +32,16 @@ TActions TServiceState::OnHoldOff(bool heldOff) {
     return {TAction::StartIdleCount};
   }
   return {};
+}
+
+TActions TServiceState::OnUserActivity() {
+  // The stretch so far no longer counts, though the idle source saw no input.
+  const bool idle = FIdle;
+  TActions restart = EndStretch();
+  FIdle = idle;
+  FCounting = true;
+  restart.push_back(TAction::StartIdleCount);
+  return restart;
 }
 
 TActions TServiceState::OnIdleCountEnded() {

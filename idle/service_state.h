@@ -9,7 +9,8 @@ enum class TAction {
   ShowSaver,       // start vimb --fullscreen
   EndSaver,        // end the saver that shows
   StartIdleCount,  // count a further full timeout from now (a hold-off went
-                   // while the session stayed idle)
+                   // while the session stayed idle, or a program said the
+                   // user is there)
   StopIdleCount,   // forget that count
 };
 using TActions = std::vector<TAction>;
@@ -34,6 +35,10 @@ class TServiceState {
   TActions OnLocked();
   // Whether anything holds the saver off now (asked whenever it may change).
   TActions OnHoldOff(bool heldOff);
+  // A program says the user is there (SimulateUserActivity): the saver
+  // ends, and shows only after a further full timeout without input, even
+  // should the idle source report idle before then.
+  TActions OnUserActivity();
   // The count StartIdleCount asked for ran out.
   TActions OnIdleCountEnded();
   // The saver's process ended, or could not be started.
