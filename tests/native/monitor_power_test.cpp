@@ -46,10 +46,11 @@ struct TPowerRig {
         Pause(*Screen, Monitors, Start) {
     Screen->Start(Start);
   }
-  // Runs every deadline up to `until`, as an event loop would; counts the wake-ups.
+  // Runs every deadline up to `until`, as an event loop would; counts the
+  // wake-ups (a deadline that stops moving ends it, counted many).
   int RunUntil(TClock::time_point until) {
     int wakeUps = 0;
-    while (Pause.Deadline() <= until) {
+    while (Pause.Deadline() <= until && wakeUps < 100000) {
       Pause.TimeReached(Pause.Deadline());
       ++wakeUps;
     }
