@@ -1,7 +1,5 @@
 #include "saver/monitor_power.h"
 
-#include <algorithm>
-
 namespace saver {
 
 namespace {

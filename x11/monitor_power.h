@@ -8,8 +8,8 @@
 
 namespace x11 {
 
-// The monitors' power through the server's DPMS extension. This libXext
-// sends no event when it changes, so it is asked.
+// The monitors' power through the server's DPMS extension. Debian 12's
+// libXext hears of no change (it has no DPMSSelectInput), so it is asked.
 class TDpmsMonitors final : public saver::IMonitorPower {
  public:
   // None where the server has no DPMS (Xvfb, the dummy driver, XWayland) or
