@@ -1,5 +1,5 @@
 // The Linux program: the rain on a Wayland compositor or an X display, run
-// alone or by XScreenSaver.
+// alone, by XScreenSaver, or by its own idle service (vimb --idle).
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "idle/service.h"
 #include "saver/options.h"
 #include "saver/program_error.h"
 #include "wayland/run_saver.h"
@@ -16,6 +17,9 @@
 namespace {
 
 int Run(const saver::TOptions& options) {
+  if (options.Idle) {
+    return idle::RunService(options);
+  }
   if (wayland::WantsWayland(options)) {
     if (const auto status = wayland::RunSaver(options)) {
       return *status;

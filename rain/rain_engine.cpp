@@ -4,8 +4,8 @@ namespace rain {
 
 namespace {
 
-constexpr std::int32_t CellWidth = 12;
-constexpr std::int32_t CellHeight = 16;
+constexpr std::int32_t CellWidth = TRainEngine::CellWidth;
+constexpr std::int32_t CellHeight = TRainEngine::CellHeight;
 
 // Tick counter that runs on past 2^31 without undefined behaviour: it wraps to
 // negative values, as a 32-bit counter does.

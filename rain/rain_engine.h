@@ -31,6 +31,9 @@ constexpr TColor Tone(std::int32_t v) {
 // once per tick. Owns no surface and no generator; one engine per saver.
 class TRainEngine {
  public:
+  // A cell's size in pixels: each draw of a drop stays within its cell.
+  static constexpr std::int32_t CellWidth = 12;
+  static constexpr std::int32_t CellHeight = 16;
   static constexpr std::int32_t MaxDrops = 5000;
   static constexpr std::int32_t TailDistance = 40;
 

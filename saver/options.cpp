@@ -1,5 +1,6 @@
 #include "saver/options.h"
 
+#include "saver/idle_timeout.h"
 #include "saver/program_error.h"
 #include "saver/window_id.h"
 
@@ -35,6 +36,7 @@ std::uint32_t WindowIdOrThrow(std::string_view text, std::string_view source) {
 std::string_view Usage() {
   return "usage: vimb [--root | --window-id ID | --window | --fullscreen]\n"
          "            [--bits | --integers] [--display NAME] [--x11] [--fps] [--help]\n"
+         "       vimb --idle [--timeout SECONDS] [--bits | --integers]\n"
          "  --root          draw on the root window (or the virtual root)\n"
          "  --window-id ID  draw into window ID (decimal or 0x hexadecimal)\n"
          "  --window        draw in a window of its own (the default)\n"
@@ -44,6 +46,11 @@ std::string_view Usage() {
          "  --display NAME  the X display to use instead of $DISPLAY\n"
          "  --x11           use X11 even where WAYLAND_DISPLAY names a compositor\n"
          "  --fps           show the frame rate and the CPU load, bottom left\n"
+         "  --idle          show the saver (--fullscreen) whenever the session has been\n"
+         "                  idle for the timeout, until ended; settings in\n"
+         "                  $XDG_CONFIG_HOME/vimb/vimb.conf\n"
+         "  --timeout SECONDS  with --idle: the idle time before the saver shows\n"
+         "                  (default 300)\n"
          "  --help          show this text\n"
          "XSCREENSAVER_WINDOW, when set, names the window unless --window-id or --window\n"
          "says otherwise. Where WAYLAND_DISPLAY names a compositor, --fullscreen and the\n"
@@ -54,6 +61,8 @@ TOptions ParseOptions(const std::vector<std::string_view>& args, const char* scr
   TOptions options;
   // Only --window-id, an explicit --window and --fullscreen keep the variable out.
   bool targetFixed = false;
+  // The first option --idle does not go with, for its refusal.
+  std::string_view notForIdle;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view name = OptionName(args[i]);
     // Options that take a value read it from the next argument.
@@ -63,6 +72,12 @@ TOptions ParseOptions(const std::vector<std::string_view>& args, const char* scr
       }
       return args[++i];
     };
+    const bool drawingOption = name == "root" || name == "window" || name == "fullscreen" ||
+                               name == "window-id" || name == "display" || name == "x11" ||
+                               name == "fps";
+    if (drawingOption && notForIdle.empty()) {
+      notForIdle = args[i];
+    }
     if (name == "root") {
       options.Target = TTarget::Root;
       targetFixed = false;
@@ -78,8 +93,19 @@ TOptions ParseOptions(const std::vector<std::string_view>& args, const char* scr
       targetFixed = true;
     } else if (name == "integers") {
       options.Glyphs = settings::TGlyphChoice::Integers;
+      options.GlyphsGiven = true;
     } else if (name == "bits") {
       options.Glyphs = settings::TGlyphChoice::Bits;
+      options.GlyphsGiven = true;
+    } else if (name == "idle") {
+      options.Idle = true;
+    } else if (name == "timeout") {
+      const std::string_view text = value();
+      options.IdleTimeout = ParseIdleTimeout(text);
+      if (!options.IdleTimeout) {
+        ThrowUsage("--timeout " + std::string(IdleTimeoutRule) + ", not '" + std::string(text) +
+                   "'");
+      }
     } else if (name == "display") {
       options.DisplayName = value();
     } else if (name == "x11") {
@@ -91,6 +117,15 @@ TOptions ParseOptions(const std::vector<std::string_view>& args, const char* scr
     } else {
       ThrowUsage("unknown option '" + std::string(args[i]) + "'");
     }
+  }
+  if (options.Idle) {
+    if (!notForIdle.empty()) {
+      ThrowUsage("--idle does not go with '" + std::string(notForIdle) + "'");
+    }
+    return options;
+  }
+  if (options.IdleTimeout) {
+    ThrowUsage("--timeout goes with --idle");
   }
   if (!targetFixed && screensaverWindow != nullptr && *screensaverWindow != '\0') {
     options.Target = TTarget::WindowId;

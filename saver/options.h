@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,13 +26,18 @@ struct TOptions {
   bool ShowFrameRate = false;  // --fps: the frame rate and load in a corner
   bool ForceX11 = false;       // --x11: X11 even where a Wayland compositor runs
   bool Help = false;
+  // --idle: the service that shows the saver after the session has been idle.
+  bool Idle = false;
+  std::optional<unsigned> IdleTimeout;  // --timeout SECONDS, with --idle
+  bool GlyphsGiven = false;             // --bits or --integers on the command line
 };
 
 // The command line (without the program name) and the XSCREENSAVER_WINDOW
 // environment variable (null when unset). XScreenSaver starts its programs
 // with --root and names the window to draw in through that variable, so the
 // variable names the window unless --window-id or --window says otherwise. Throws TProgramError:
-// status 2 for an unknown or incomplete option, 1 for a malformed window id.
+// status 2 for an unknown or incomplete option, a bad timeout or an option
+// --idle does not take, 1 for a malformed window id.
 TOptions ParseOptions(const std::vector<std::string_view>& args, const char* screensaverWindow);
 
 // The usage text, one option a line.

@@ -49,10 +49,19 @@ void TSaverScreen::ShowBanner(bool visible) {
 }
 
 void TSaverScreen::DrawFrameRate() {
-  if (FFrameRate) {
-    FSurface.DrawFrameRate(FrameRateLines(FFrameRate->FramesPerSecond(), FFrameRate->LoadPercent()),
-                           FHeight);
+  if (!FFrameRate) {
+    return;
   }
+  const rain::TRect box = FSurface.DrawFrameRate(
+      FrameRateLines(FFrameRate->FramesPerSecond(), FFrameRate->LoadPercent()), FHeight);
+  // A shorter reading's box leaves the end of the last one's uncovered
+  // (the load going from 10.0 % to 9.9 %): black there, as its box was.
+  if (FReadingBox && FReadingBox->Right > box.Right) {
+    FSurface.Rain().SetBrushColor(rain::clBlack);
+    FSurface.Rain().FillRect(
+        {box.Right, FReadingBox->Top, FReadingBox->Right, FReadingBox->Bottom});
+  }
+  FReadingBox = box;
 }
 
 void TSaverScreen::Exposed(const rain::TRect& area) {
@@ -70,6 +79,8 @@ void TSaverScreen::Resized(std::int32_t width, std::int32_t height) {
   FHeight = height;
   FRain.SetArea(width, height);
   FRain.ResetGrid(width, height);
+  // The picture is black again: no reading to cover.
+  FReadingBox.reset();
   if (FBannerVisible) {
     FSurface.DrawBanner(width);
   }

@@ -71,6 +71,8 @@ class TSaverScreen {
   std::size_t FNextBannerStep = 0;
   TClock::time_point FStart;
   TClock::time_point FNextTick;
+  // Where the last reading's box stands, once one was drawn at this size.
+  std::optional<rain::TRect> FReadingBox;
 };
 
 }  // namespace saver

@@ -23,8 +23,10 @@ class ISaverSurface {
   // The banner strip over the top of a picture `width` wide.
   virtual void DrawBanner(std::int32_t width) = 0;
   // The frame-rate reading, its lines top first, in the bottom-left corner
-  // of a picture `height` high (FrameRatePlace says where).
-  virtual void DrawFrameRate(const std::array<std::string, 2>& lines, std::int32_t height) = 0;
+  // of a picture `height` high (FrameRatePlace says where); returns the box
+  // it painted.
+  virtual rain::TRect DrawFrameRate(const std::array<std::string, 2>& lines,
+                                    std::int32_t height) = 0;
 };
 
 }  // namespace saver

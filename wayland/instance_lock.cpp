@@ -1,15 +1,7 @@
 #include "wayland/instance_lock.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <string>
-
-#include "saver/program_error.h"
 
 namespace wayland {
 
@@ -29,22 +21,6 @@ std::string SocketPath() {
 
 }  // namespace
 
-TInstanceLock::TInstanceLock() {
-  const std::string path = SocketPath() + ".vimb-saver.lock";
-  FFd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (FFd < 0) {
-    throw saver::TProgramError("cannot open " + path + ": " + std::strerror(errno),
-                               saver::StatusFailure);
-  }
-  FHeld = flock(FFd, LOCK_EX | LOCK_NB) == 0;
-  if (!FHeld && errno != EWOULDBLOCK) {
-    throw saver::TProgramError("cannot lock " + path + ": " + std::strerror(errno),
-                               saver::StatusFailure);
-  }
-}
-
-TInstanceLock::~TInstanceLock() {
-  close(FFd);
-}
+TInstanceLock::TInstanceLock() : FLock(SocketPath() + ".vimb-saver.lock") {}
 
 }  // namespace wayland

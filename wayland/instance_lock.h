@@ -1,5 +1,7 @@
 #pragma once
 
+#include "saver/file_lock.h"
+
 namespace wayland {
 
 // One saver per compositor: a lock on a file beside the compositor's
@@ -9,16 +11,12 @@ class TInstanceLock {
  public:
   // Throws TProgramError when the lock file cannot be made.
   TInstanceLock();
-  ~TInstanceLock();
-  TInstanceLock(const TInstanceLock&) = delete;
-  TInstanceLock& operator=(const TInstanceLock&) = delete;
 
   // False when another saver holds it.
-  bool Held() const { return FHeld; }
+  bool Held() const { return FLock.Held(); }
 
  private:
-  int FFd = -1;
-  bool FHeld = false;
+  saver::TFileLock FLock;
 };
 
 }  // namespace wayland

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "rain/rain_engine.h"
 #include "saver/banner.h"
 #include "saver/covering_rect.h"
 #include "saver/frame_rate.h"
@@ -78,9 +79,11 @@ void TLayoutSurface::Fill(const rain::TRect& rect, rain::TColor color, const rai
       return rain::TRect{r.Left - place.Left, r.Top - place.Top, r.Right - place.Left,
                          r.Bottom - place.Top};
     };
-    const rain::TRect localClip = local(clip);
-    view->Picture().Fill(local(rect), color, localClip);
-    view->Damage(view->Picture().Clipped(local(rect), localClip));
+    const rain::TRect area = view->Clipped(local(rect), local(clip));
+    if (area.Right > area.Left && area.Bottom > area.Top) {
+      view->Picture(area, true).Fill(area, color, area);
+      view->Damage(area);
+    }
   }
 }
 
@@ -97,17 +100,18 @@ void TLayoutSurface::Text(const raster::TCoverageFont& font, const std::string& 
     // cell's width either side.
     const rain::TRect box{x + dx - font.Height(), top + dy, x + dx + width + font.Height(),
                           top + dy + font.Height()};
-    if (view->Picture().Clipped(box, localClip).Right <=
-        view->Picture().Clipped(box, localClip).Left) {
+    const rain::TRect area = view->Clipped(box, localClip);
+    if (area.Right <= area.Left || area.Bottom <= area.Top) {
       continue;
     }
+    raster::TPixelImage& picture = view->Picture(area, false);
     std::int32_t pen = x + dx;
     for (const char c : text) {
       const raster::TGlyphCoverage& glyph = font.Glyph(c);
-      view->Picture().Blend(glyph, pen, top + dy + font.Ascent(), ink, localClip);
+      picture.Blend(glyph, pen, top + dy + font.Ascent(), ink, area);
       pen += glyph.Advance;
     }
-    view->Damage(view->Picture().Clipped(box, localClip));
+    view->Damage(area);
   }
 }
 
@@ -119,16 +123,29 @@ void TLayoutSurface::TextOut(std::int32_t x, std::int32_t y, char glyph) {
   const rain::TRect clip{-Far, FRainTop, Far, Far};
   raster::TPixelImage entry;
   if (FBrushColor == rain::clBlack && FAtlas->Find(FFontColor, glyph, entry)) {
-    // The digit on its box, drawn once: only copied here.
+    // The digit on its box, drawn once: only copied here. The rest of its
+    // cell is black (the rain's draws fill a cell whole or put a digit's box
+    // at its top left), so it is painted black too: the draw covers the cell
+    // whole, and the buffer need not first be brought up to date there.
+    const std::int32_t cellWidth = std::max(entry.Width, rain::TRainEngine::CellWidth);
+    const std::int32_t cellHeight = std::max(entry.Height, rain::TRainEngine::CellHeight);
     for (TOutputView* view : FViews) {
       const rain::TRect place = PlaceOf(*view);
       const rain::TRect localClip{clip.Left - place.Left, clip.Top - place.Top,
                                   clip.Right - place.Left, clip.Bottom - place.Top};
-      view->Picture().Put(entry, x - place.Left, y - place.Top, localClip);
-      view->Damage(
-          view->Picture().Clipped({x - place.Left, y - place.Top, x - place.Left + entry.Width,
-                                   y - place.Top + entry.Height},
-                                  localClip));
+      const std::int32_t left = x - place.Left;
+      const std::int32_t top = y - place.Top;
+      const rain::TRect area =
+          view->Clipped({left, top, left + cellWidth, top + cellHeight}, localClip);
+      if (area.Right > area.Left && area.Bottom > area.Top) {
+        raster::TPixelImage& picture = view->Picture(area, true);
+        picture.Put(entry, left, top, area);
+        picture.Fill({left + entry.Width, top, left + cellWidth, top + cellHeight}, rain::clBlack,
+                     area);
+        picture.Fill({left, top + entry.Height, left + entry.Width, top + cellHeight},
+                     rain::clBlack, area);
+        view->Damage(area);
+      }
     }
     return;
   }
@@ -172,7 +189,8 @@ std::int32_t TLayoutSurface::MiddleOf(std::int32_t width) const {
   return width / 2;
 }
 
-void TLayoutSurface::DrawFrameRate(const std::array<std::string, 2>& lines, std::int32_t height) {
+rain::TRect TLayoutSurface::DrawFrameRate(const std::array<std::string, 2>& lines,
+                                          std::int32_t height) {
   const std::int32_t width =
       std::max(FReadingFont->Advance(lines[0]), FReadingFont->Advance(lines[1]));
   const saver::TFrameRatePlace place = saver::FrameRatePlace(height, width, FReadingFont->Height());
@@ -182,6 +200,7 @@ void TLayoutSurface::DrawFrameRate(const std::array<std::string, 2>& lines, std:
     Text(*FReadingFont, line, place.Left, top, rain::clYellow, place.Box);
     top += FReadingFont->Height();
   }
+  return place.Box;
 }
 
 }  // namespace wayland

@@ -29,7 +29,7 @@ class TLayoutSurface final : public saver::ISaverSurface, private rain::IDrawSur
   rain::IDrawSurface& Rain() override { return *this; }
   void KeepRainBelow(std::int32_t top) override { FRainTop = top; }
   void DrawBanner(std::int32_t width) override;
-  void DrawFrameRate(const std::array<std::string, 2>& lines, std::int32_t height) override;
+  rain::TRect DrawFrameRate(const std::array<std::string, 2>& lines, std::int32_t height) override;
 
  private:
   void SetBrushColor(rain::TColor color) override { FBrushColor = color; }

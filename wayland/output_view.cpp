@@ -1,6 +1,8 @@
 #include "wayland/output_view.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <tuple>
 #include <utility>
 
 #include "saver/program_error.h"
@@ -9,9 +11,6 @@ namespace wayland {
 
 namespace {
 
-// Changes are noted per rain cell: 12 x 16 device pixels.
-constexpr std::int32_t TileW = 12;
-constexpr std::int32_t TileH = 16;
 // The plain window's first size.
 constexpr std::int32_t WindowWidth = 800;
 constexpr std::int32_t WindowHeight = 600;
@@ -83,8 +82,10 @@ TOutputView::TOutputView(TGlobals& globals, TOutput* output, TViewKind kind)
       xdg_toplevel_set_fullscreen(FToplevel.get(), output->Output.get());
     }
   }
-  if (wp_fractional_scale_manager_v1* fractional = globals.FractionalScale()) {
+  if (globals.Viewporter() != nullptr) {
     FViewport.reset(wp_viewporter_get_viewport(globals.Viewporter(), FSurface.get()));
+  }
+  if (wp_fractional_scale_manager_v1* fractional = globals.FractionalScale()) {
     FFractional.reset(
         wp_fractional_scale_manager_v1_get_fractional_scale(fractional, FSurface.get()));
     static const wp_fractional_scale_v1_listener listener{
@@ -150,42 +151,67 @@ void TOutputView::Configure(std::int32_t logicalWidth, std::int32_t logicalHeigh
   Rescale();
 }
 
+std::optional<std::pair<std::int32_t, std::int32_t>> TOutputView::FractionalDeviceSize() const {
+  if (FOutput == nullptr || !FViewport || !FOutput->XdgPlaced || FOutput->ModeWidth <= 0 ||
+      FOutput->ModeHeight <= 0) {
+    return std::nullopt;
+  }
+  const std::int32_t logicalWidth = FOutput->Logical.Right - FOutput->Logical.Left;
+  const std::int32_t logicalHeight = FOutput->Logical.Bottom - FOutput->Logical.Top;
+  const std::int64_t modeWidth = FOutput->ModeWidth;
+  const std::int64_t modeHeight = FOutput->ModeHeight;
+  // Only a surface over the whole output, and an output not turned a
+  // quarter (its mode and its logical size the same shape).
+  if (logicalWidth != FLogicalWidth || logicalHeight != FLogicalHeight ||
+      std::abs(modeWidth * logicalHeight - modeHeight * logicalWidth) >
+          std::max(modeWidth, modeHeight)) {
+    return std::nullopt;
+  }
+  if (modeWidth == std::int64_t{logicalWidth} * FOutput->Scale &&
+      modeHeight == std::int64_t{logicalHeight} * FOutput->Scale) {
+    return std::nullopt;
+  }
+  return std::pair{FOutput->ModeWidth, FOutput->ModeHeight};
+}
+
 void TOutputView::Rescale() {
   if (FLogicalWidth <= 0 || FLogicalHeight <= 0) {
     return;
   }
   std::int32_t width = 0;
   std::int32_t height = 0;
-  if (FScale120 > 0) {
+  const auto device = FractionalDeviceSize();
+  if (FScale120 > 0 || device) {
     // A fractional scale: the picture in device pixels, shown by the
     // viewport at the surface's logical size.
-    width = (FLogicalWidth * FScale120 + 60) / 120;
-    height = (FLogicalHeight * FScale120 + 60) / 120;
+    if (FScale120 > 0) {
+      width = (FLogicalWidth * FScale120 + 60) / 120;
+      height = (FLogicalHeight * FScale120 + 60) / 120;
+    } else {
+      std::tie(width, height) = *device;
+    }
     wp_viewport_set_destination(FViewport.get(), FLogicalWidth, FLogicalHeight);
     FBufferScale = 1;
   } else {
+    if (FViewport) {
+      wp_viewport_set_destination(FViewport.get(), -1, -1);
+    }
     FBufferScale = Scale();
     width = FLogicalWidth * FBufferScale;
     height = FLogicalHeight * FBufferScale;
   }
-  if (!Configured() || width != FImage.Width || height != FImage.Height) {
+  if (!Configured() || width != FWidth || height != FHeight) {
     Resize(width, height);
   }
-  // The scale goes with the next picture, whose frame is sent in full.
-  FFirstFrame = true;
+  // The scale goes with the next frame, sent in full.
+  FDamage.DamageAll();
 }
 
 void TOutputView::Resize(std::int32_t width, std::int32_t height) {
-  FPixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0xFF000000u);
-  FImage = {FPixels.data(), width, height, width};
-  FBuffers[0] = std::make_unique<TShmBuffer>(FGlobals.Shm(), width, height);
-  FBuffers[1] = std::make_unique<TShmBuffer>(FGlobals.Shm(), width, height);
-  FTilesX = (width + TileW - 1) / TileW;
-  FTilesY = (height + TileH - 1) / TileH;
-  const std::size_t tiles = static_cast<std::size_t>(FTilesX) * static_cast<std::size_t>(FTilesY);
-  FDamaged.assign(tiles, 1);
-  FStale[0].assign(tiles, 1);
-  FStale[1].assign(tiles, 1);
+  FWidth = width;
+  FHeight = height;
+  FBuffers.clear();
+  FDamage.Reset(width, height);
   FResized = true;
 }
 
@@ -197,68 +223,62 @@ bool TOutputView::TakeResized() {
   return std::exchange(FResized, false);
 }
 
-void TOutputView::Damage(const rain::TRect& rect) {
-  const rain::TRect r = FImage.Clipped(rect, rect);
-  if (r.Right <= r.Left || r.Bottom <= r.Top) {
-    return;
-  }
-  for (std::int32_t ty = r.Top / TileH; ty <= (r.Bottom - 1) / TileH; ++ty) {
-    for (std::int32_t tx = r.Left / TileW; tx <= (r.Right - 1) / TileW; ++tx) {
-      const std::size_t i = static_cast<std::size_t>(ty) * FTilesX + tx;
-      FDamaged[i] = 1;
-      FStale[0][i] = 1;
-      FStale[1][i] = 1;
-    }
-  }
+rain::TRect TOutputView::Clipped(const rain::TRect& rect, const rain::TRect& clip) const {
+  return raster::TPixelImage{nullptr, FWidth, FHeight, FWidth}.Clipped(rect, clip);
 }
 
-template <typename F>
-void TOutputView::EachRun(std::vector<std::uint8_t>& tiles, F run) {
-  for (std::int32_t ty = 0; ty < FTilesY; ++ty) {
-    std::uint8_t* row = tiles.data() + static_cast<std::size_t>(ty) * FTilesX;
-    for (std::int32_t tx = 0; tx < FTilesX;) {
-      if (row[tx] == 0) {
-        ++tx;
-        continue;
-      }
-      const std::int32_t first = tx;
-      while (tx < FTilesX && row[tx] != 0) {
-        row[tx++] = 0;
-      }
-      run(rain::TRect{first * TileW, ty * TileH, std::min(tx * TileW, FImage.Width),
-                      std::min((ty + 1) * TileH, FImage.Height)});
-    }
-  }
+std::size_t TOutputView::DrawTarget() {
+  return FDamage.Draw(
+      [this](std::size_t i) { return FBuffers[i]->Busy(); },
+      [this] { FBuffers.push_back(std::make_unique<TShmBuffer>(FGlobals.Shm(), FWidth, FHeight)); },
+      [this](std::size_t i) { FBuffers.erase(FBuffers.begin() + static_cast<std::ptrdiff_t>(i)); });
+}
+
+void TOutputView::CopyCells(std::size_t to, std::size_t from, const rain::TRect& rect) {
+  FBuffers[to]->Image().Copy(FBuffers[from]->Image(), rect);
+}
+
+raster::TPixelImage& TOutputView::Picture(const rain::TRect& area, bool opaque) {
+  const std::size_t index = DrawTarget();
+  FDamage.Touch(area, opaque, [this](std::size_t to, std::size_t from, const rain::TRect& rect) {
+    CopyCells(to, from, rect);
+  });
+  return FBuffers[index]->Image();
+}
+
+void TOutputView::Damage(const rain::TRect& rect) {
+  FDamage.Damage(rect);
+}
+
+std::optional<saver::TClock::time_point> TOutputView::WaitingSince() const {
+  return FWaitingSince;
 }
 
 void TOutputView::Present() {
-  if (!Configured() || FFrame || FClosed) {
+  if (!Configured() || FFrame || FClosed || !FDamage.Damaged()) {
     return;
   }
-  if (!FFirstFrame && std::find(FDamaged.begin(), FDamaged.end(), 1) == FDamaged.end()) {
-    return;
-  }
-  const auto free = std::find_if(FBuffers.begin(), FBuffers.end(),
-                                 [](const auto& buffer) { return !buffer->Busy(); });
-  if (free == FBuffers.end()) {
-    return;
-  }
-  const std::size_t index = static_cast<std::size_t>(free - FBuffers.begin());
-  TShmBuffer& buffer = **free;
-  EachRun(FStale[index], [&](const rain::TRect& r) { buffer.Image().Copy(FImage, r); });
-  EachRun(FDamaged, [&](const rain::TRect& r) {
-    wl_surface_damage_buffer(FSurface.get(), r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
-  });
+  DrawTarget();
+  const std::size_t index = FDamage.Show(
+      [this](std::size_t to, std::size_t from, const rain::TRect& rect) {
+        CopyCells(to, from, rect);
+      },
+      [this](const rain::TRect& r) {
+        wl_surface_damage_buffer(FSurface.get(), r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
+      });
+  TShmBuffer& buffer = *FBuffers[index];
   wl_surface_set_buffer_scale(FSurface.get(), FBufferScale);
   wl_surface_attach(FSurface.get(), buffer.Buffer(), 0, 0);
   static const wl_callback_listener frameListener{[](void* data, wl_callback*, std::uint32_t) {
-    static_cast<TOutputView*>(data)->FFrame.reset();
+    auto& self = *static_cast<TOutputView*>(data);
+    self.FFrame.reset();
+    self.FWaitingSince.reset();
   }};
   FFrame.reset(wl_surface_frame(FSurface.get()));
   wl_callback_add_listener(FFrame.get(), &frameListener, this);
   wl_surface_commit(FSurface.get());
   buffer.Attached();
-  FFirstFrame = false;
+  FWaitingSince = saver::TClock::now();
 }
 
 }  // namespace wayland

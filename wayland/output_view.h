@@ -2,13 +2,16 @@
 
 #include <wayland-client.h>
 
-#include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "rain/draw_surface.h"
+#include "raster/buffer_damage.h"
 #include "raster/pixel_image.h"
+#include "saver/saver_screen.h"
 #include "wayland/globals.h"
 #include "wayland/handles.h"
 #include "wayland/shm_buffer.h"
@@ -23,12 +26,15 @@ enum class TViewKind {
 };
 
 // One surface and what it shows: on one output for the saver, or the plain
-// window. Its picture, in device pixels, is kept in memory; what changed is
-// noted per cell-sized tile and sent as damage from one of two buffers that
-// are reused once the compositor has released them, one frame per frame
-// callback (an output that stops calling back gets no new frames). Drawn at
-// its output's scale: a whole one through the buffer scale, a fractional
-// one (where the compositor tells it) through a viewport.
+// window. Its picture, in device pixels, is drawn straight into a
+// shared-memory buffer the compositor does not hold; what changed is noted
+// per cell and sent as damage, one frame per frame callback (an output that
+// stops calling back gets no new frames). A buffer drawn in again is first
+// brought up to date from the one shown last; a second buffer is made only
+// while the compositor holds the first. Drawn at its output's scale: a whole
+// one through the buffer scale; a fractional one through a viewport, the
+// scale as the compositor tells it or, where it does not, as the output's
+// mode and logical size show it.
 class TOutputView {
  public:
   TOutputView(TGlobals& globals, TOutput* output, TViewKind kind);
@@ -38,8 +44,8 @@ class TOutputView {
 
   TOutput* Output() const { return FOutput; }
   wl_surface* Surface() const { return FSurface.get(); }
-  // Its size has been given and its picture made.
-  bool Configured() const { return FImage.Pixels != nullptr; }
+  // Its size has been given.
+  bool Configured() const { return FWidth > 0; }
   // The compositor let go of it (layer closed) or was asked to close it.
   bool Closed() const { return FClosed; }
   // Its output's scale may have changed: the picture follows.
@@ -50,15 +56,21 @@ class TOutputView {
   // its picture's size in device pixels.
   std::int32_t LayoutLeft() const;
   std::int32_t LayoutTop() const;
-  std::int32_t Width() const { return FImage.Width; }
-  std::int32_t Height() const { return FImage.Height; }
+  std::int32_t Width() const { return FWidth; }
+  std::int32_t Height() const { return FHeight; }
 
-  raster::TPixelImage& Picture() { return FImage; }
+  // The part of `rect` inside the picture and `clip` (device pixels); may be empty.
+  rain::TRect Clipped(const rain::TRect& rect, const rain::TRect& clip) const;
+  // Where draws go until the next frame, a buffer the compositor does not
+  // hold, ready for a draw within `area`: one that reads what is there, or
+  // an `opaque` one that paints all of `area`.
+  raster::TPixelImage& Picture(const rain::TRect& area, bool opaque);
   // Notes a part of the picture (device pixels) as changed.
   void Damage(const rain::TRect& rect);
-  // Sends what changed, when the compositor is ready for a frame and a
-  // buffer is free.
+  // Sends what changed, when the compositor is ready for a frame.
   void Present();
+  // When it sent the frame whose callback has not come yet, if one has not.
+  std::optional<saver::TClock::time_point> WaitingSince() const;
 
  private:
   void Configure(std::int32_t logicalWidth, std::int32_t logicalHeight);
@@ -66,9 +78,12 @@ class TOutputView {
   void Rescale();
   void Resize(std::int32_t width, std::int32_t height);
   std::int32_t Scale() const;
-  // Calls `run(rect)` for each run of marked tiles, row by row, and clears the marks.
-  template <typename F>
-  void EachRun(std::vector<std::uint8_t>& tiles, F run);
+  // The output's size in device pixels where it is not its logical size
+  // times its whole scale: a fractional scale the compositor does not tell.
+  std::optional<std::pair<std::int32_t, std::int32_t>> FractionalDeviceSize() const;
+  // The buffer draws go into, chosen (or made) on the first draw after a frame.
+  std::size_t DrawTarget();
+  void CopyCells(std::size_t to, std::size_t from, const rain::TRect& rect);
 
   TGlobals& FGlobals;
   TOutput* FOutput;
@@ -92,16 +107,12 @@ class TOutputView {
   std::vector<wl_output*> FEntered;
   bool FClosed = false;
   bool FResized = false;
-  bool FFirstFrame = true;
+  std::optional<saver::TClock::time_point> FWaitingSince;
 
-  std::vector<std::uint32_t> FPixels;
-  raster::TPixelImage FImage;
-  std::array<std::unique_ptr<TShmBuffer>, 2> FBuffers;
-  // Tiles changed since the last frame, and tiles each buffer lacks.
-  std::int32_t FTilesX = 0;
-  std::int32_t FTilesY = 0;
-  std::vector<std::uint8_t> FDamaged;
-  std::array<std::vector<std::uint8_t>, 2> FStale;
+  std::int32_t FWidth = 0;
+  std::int32_t FHeight = 0;
+  std::vector<std::unique_ptr<TShmBuffer>> FBuffers;
+  raster::TBufferDamage FDamage;
 };
 
 }  // namespace wayland

@@ -10,6 +10,7 @@
 
 #include "rain/random_source.h"
 #include "saver/covering_rect.h"
+#include "saver/frame_wait.h"
 #include "saver/program_error.h"
 
 namespace wayland {
@@ -18,10 +19,17 @@ TSaverSession::TSaverSession(TGlobals& globals, const saver::TOptions& options)
     : FGlobals(globals),
       FFullscreen(options.Target == saver::TTarget::Fullscreen),
       FSeat(globals.Seat()) {
-  FSeat.PointerAt = [this](wl_surface* surface, double x, double y) { PointerAt(surface, x, y); };
-  FSeat.ButtonPressed = [this] { FEnded = FEnded || FFullscreen; };
+  FSeat.PointerAt = [this](wl_surface* surface, double x, double y) {
+    FInput = true;
+    PointerAt(surface, x, y);
+  };
+  FSeat.ButtonPressed = [this] {
+    FInput = true;
+    FEnded = FEnded || FFullscreen;
+  };
   // The saver ends on any key; the plain window on q, Q and Esc.
   FSeat.KeyPressed = [this](xkb_keysym_t key) {
+    FInput = true;
     FEnded = FEnded || FFullscreen || key == XKB_KEY_q || key == XKB_KEY_Q || key == XKB_KEY_Escape;
   };
   if (FFullscreen) {
@@ -47,7 +55,8 @@ TSaverSession::TSaverSession(TGlobals& globals, const saver::TOptions& options)
   FScreen = std::make_unique<saver::TSaverScreen>(FSurface, options.Glyphs, FWidth, FHeight,
                                                   options.ShowFrameRate,
                                                   rain::TRandomGenerator::ClockSeed());
-  FScreen->Start(saver::TClock::now());
+  FResumed = saver::TClock::now();
+  FScreen->Start(FResumed);
 }
 
 int TSaverSession::Run() {
@@ -58,19 +67,42 @@ int TSaverSession::Run() {
     }
     Update();
     const saver::TClock::time_point now = saver::TClock::now();
+    PauseWhileNothingShows(now);
     if (now >= FScreen->Deadline()) {
       FScreen->TimeReached(now);
     }
     Present();
     const int fd = FGlobals.Flush();
-    const auto wait =
-        std::chrono::ceil<std::chrono::milliseconds>(FScreen->Deadline() - saver::TClock::now());
+    // Paused, it sleeps until the compositor or the seat says something.
+    int timeout = -1;
+    if (FScreen->Deadline() != saver::TClock::time_point::max()) {
+      const auto wait =
+          std::chrono::ceil<std::chrono::milliseconds>(FScreen->Deadline() - saver::TClock::now());
+      timeout = static_cast<int>(std::max<long long>(wait.count(), 0));
+    }
     pollfd connection{fd, POLLIN, 0};
-    if (poll(&connection, 1, static_cast<int>(std::max<long long>(wait.count(), 0))) < 0 &&
-        errno != EINTR) {
+    if (poll(&connection, 1, timeout) < 0 && errno != EINTR) {
       throw saver::TProgramError("poll failed", saver::StatusFailure);
     }
   }
+}
+
+void TSaverSession::PauseWhileNothingShows(saver::TClock::time_point now) {
+  std::vector<std::optional<saver::TClock::time_point>> waiting;
+  for (const TOutputView* view : Views()) {
+    waiting.push_back(view->WaitingSince());
+  }
+  const auto nothingShown = saver::NothingShownFrom(waiting, FResumed);
+  if (FScreen->Paused()) {
+    // A frame taken, or someone at the seat: the rain goes on where it stood.
+    if (!nothingShown || FInput) {
+      FResumed = now;
+      FScreen->Resume(now);
+    }
+  } else if (nothingShown && now >= *nothingShown) {
+    FScreen->Pause();
+  }
+  FInput = false;
 }
 
 void TSaverSession::Cover(TOutput& output) {

@@ -51,6 +51,10 @@ class TSaverSession {
 
   void Present();
 
+  // Pauses the rain once no output has taken a frame for a while, and
+  // resumes it when one does or input comes.
+  void PauseWhileNothingShows(saver::TClock::time_point now);
+
   void PointerAt(wl_surface* surface, double x, double y);
 
   TGlobals& FGlobals;
@@ -66,6 +70,10 @@ class TSaverSession {
   bool FLayoutChanged = false;
   saver::TMouseStart FPointer;
   bool FEnded = false;
+  // Input came since the loop last looked.
+  bool FInput = false;
+  // When the rain last started or resumed.
+  saver::TClock::time_point FResumed;
 };
 
 }  // namespace wayland

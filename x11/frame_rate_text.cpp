@@ -24,7 +24,7 @@ TFrameRateText::TFrameRateText(Display* display, const TDrawTarget& target)
   FFont = OpenFontOfSize(display, target.Screen, Face, FontPixels);
 }
 
-void TFrameRateText::Draw(const std::array<std::string, 2>& lines, int windowHeight) {
+rain::TRect TFrameRateText::Draw(const std::array<std::string, 2>& lines, int windowHeight) {
   if (lines != FLines) {
     FLines = lines;
     FTextWidth = 0;
@@ -48,6 +48,7 @@ void TFrameRateText::Draw(const std::array<std::string, 2>& lines, int windowHei
                       static_cast<int>(line.size()));
     baseline += lineHeight;
   }
+  return place.Box;
 }
 
 }  // namespace x11

@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 
+#include "rain/draw_surface.h"
 #include "x11/draw_target.h"
 #include "x11/handles.h"
 #include "x11/pixel_format.h"
@@ -17,7 +18,8 @@ class TFrameRateText {
  public:
   TFrameRateText(Display* display, const TDrawTarget& target);
 
-  void Draw(const std::array<std::string, 2>& lines, int windowHeight);
+  // Returns the box it painted.
+  rain::TRect Draw(const std::array<std::string, 2>& lines, int windowHeight);
 
  private:
   Display* FDisplay;

@@ -12,10 +12,9 @@ TSaverSurface::TSaverSurface(Display* display, const TDrawTarget& target, bool s
   }
 }
 
-void TSaverSurface::DrawFrameRate(const std::array<std::string, 2>& lines, std::int32_t height) {
-  if (FFrameRate) {
-    FFrameRate->Draw(lines, height);
-  }
+rain::TRect TSaverSurface::DrawFrameRate(const std::array<std::string, 2>& lines,
+                                         std::int32_t height) {
+  return FFrameRate ? FFrameRate->Draw(lines, height) : rain::TRect{};
 }
 
 TSaverWindow::TSaverWindow(Display* display, const TDrawTarget& target,

@@ -26,7 +26,7 @@ class TSaverSurface final : public saver::ISaverSurface {
   rain::IDrawSurface& Rain() override { return FRain; }
   void KeepRainBelow(std::int32_t top) override { FRain.KeepBelow(top); }
   void DrawBanner(std::int32_t width) override { FBanner.Draw(width); }
-  void DrawFrameRate(const std::array<std::string, 2>& lines, std::int32_t height) override;
+  rain::TRect DrawFrameRate(const std::array<std::string, 2>& lines, std::int32_t height) override;
 
  private:
   TRainSurface FRain;

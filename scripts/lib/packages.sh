@@ -18,9 +18,9 @@ PROJECT_PACKAGES=(
   git osslsigncode openssl faketime diffoscope-minimal locales
   libxrandr-dev libxfixes-dev openbox weston xwayland desktop-file-utils
   libwayland-dev libwayland-bin wayland-protocols sway grim wtype swayidle passwd
-  libfreetype-dev libxkbcommon-dev libsystemd-dev
+  libfreetype-dev libxkbcommon-dev libsystemd-dev libxss-dev systemd
   kwin-wayland libkf5service-bin mutter dbus-daemon dbus-user-session
-  wayland-utils plasma-wayland-protocols stress-ng
+  wayland-utils plasma-wayland-protocols stress-ng python3-dbus python3-gi
 )
 
 _package_installed() {

@@ -10,6 +10,7 @@
 #include "rain/trace.h"
 #include "saver/banner.h"
 #include "saver/frame_rate.h"
+#include "saver/frame_wait.h"
 #include "saver/saver_screen.h"
 
 namespace saver {
@@ -33,9 +34,12 @@ class TRecordedSurface final : public ISaverSurface {
   rain::IDrawSurface& Rain() override { return FRain; }
   void KeepRainBelow(std::int32_t top) override { RainTop = top; }
   void DrawBanner(std::int32_t width) override { Banners.push_back(width); }
-  void DrawFrameRate(const std::array<std::string, 2>& lines, std::int32_t height) override {
+  TRect DrawFrameRate(const std::array<std::string, 2>& lines, std::int32_t height) override {
     Readings.push_back(lines[0]);
     ReadingHeight = height;
+    FillsBeforeReading = Fills.size();
+    LastBox = FrameRatePlace(height, ReadingWidth, 20).Box;
+    return LastBox;
   }
   void Forget() {
     Fills.clear();
@@ -49,6 +53,10 @@ class TRecordedSurface final : public ISaverSurface {
   std::vector<std::string> Readings;
   std::int32_t RainTop = -1;
   std::int32_t ReadingHeight = 0;
+  // The reading's width, as the front end would measure its text.
+  std::int32_t ReadingWidth = 100;
+  std::size_t FillsBeforeReading = 0;
+  TRect LastBox;
   int Texts = 0;
 
  private:
@@ -249,12 +257,79 @@ TEST(SaverScreenTest, TheReadingIsDrawnAfterEveryStepOnlyWhenAsked) {
   EXPECT_EQ(counted.Surface.Readings.size(), 1u);
 }
 
+// The load going from 10.0 % to 9.9 % makes the reading one character
+// shorter, its box narrower: what the longer one's box covered beyond the
+// new box is painted black, so no end of the old reading stays beside it.
+TEST(SaverScreenTest, AShorterReadingLeavesNothingOfTheLongerOneBesideIt) {
+  TScreenRig rig(true);
+  rig.Surface.ReadingWidth = 200;
+  rig.RunUntil(Start + 50ms);
+  const TRect longer = rig.Surface.LastBox;
+  rig.Surface.ReadingWidth = 100;
+  rig.Surface.Forget();
+  rig.RunUntil(Start + 100ms);
+  const TRect shorter = rig.Surface.LastBox;
+  ASSERT_LT(shorter.Right, longer.Right);
+  std::vector<TRect> black{shorter};
+  for (std::size_t i = rig.Surface.FillsBeforeReading; i < rig.Surface.Fills.size(); ++i) {
+    if (rig.Surface.Fills[i].Color == rain::clBlack) {
+      black.push_back(rig.Surface.Fills[i].Rect);
+    }
+  }
+  for (std::int32_t y = longer.Top; y < longer.Bottom; ++y) {
+    for (std::int32_t x = longer.Left; x < longer.Right; ++x) {
+      const bool covered = std::any_of(black.begin(), black.end(), [&](const TRect& r) {
+        return r.Left <= x && x < r.Right && r.Top <= y && y < r.Bottom;
+      });
+      ASSERT_TRUE(covered) << "(" << x << ", " << y << ") keeps the longer reading";
+    }
+  }
+  // A wider reading next covers the narrower one's box by itself.
+  rig.Surface.ReadingWidth = 300;
+  rig.Surface.Forget();
+  rig.RunUntil(Start + 150ms);
+  EXPECT_EQ(rig.Surface.Fills.size(), rig.Surface.FillsBeforeReading);
+}
+
 TEST(FrameRatePlaceTest, StandsTenPixelsFromTheLeftAndBottomOnABoxThreeWider) {
   const TFrameRatePlace place = FrameRatePlace(1080, 100, 19);
   EXPECT_EQ(place.Left, 10);
   EXPECT_EQ(place.FirstTop, 1080 - 10 - 38);
   EXPECT_EQ(place.Box, (TRect{7, 1029, 113, 1073}));
 }
+
+struct TFrameWaitCase {
+  const char* Name;
+  std::vector<std::optional<std::chrono::milliseconds>> Waiting;  // after Start
+  std::chrono::milliseconds Resumed;
+  std::optional<std::chrono::milliseconds> NothingShown;
+};
+
+void PrintTo(const TFrameWaitCase& c, std::ostream* os) {
+  *os << c.Name;
+}
+
+class FrameWaitTest : public ::testing::TestWithParam<TFrameWaitCase> {};
+
+TEST_P(FrameWaitTest, NothingShowsOnceEveryOutputHasWaitedTheLimit) {
+  std::vector<std::optional<TClock::time_point>> waiting;
+  for (const auto& since : GetParam().Waiting) {
+    waiting.push_back(since ? std::optional(Start + *since) : std::nullopt);
+  }
+  const auto from = NothingShownFrom(waiting, Start + GetParam().Resumed);
+  ASSERT_EQ(from.has_value(), GetParam().NothingShown.has_value());
+  if (from) {
+    EXPECT_EQ(*from, Start + *GetParam().NothingShown);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, FrameWaitTest,
+    ::testing::Values(TFrameWaitCase{"NoOutput", {}, 0ms, std::nullopt},
+                      TFrameWaitCase{"OneTakesFrames", {1s, std::nullopt}, 0ms, std::nullopt},
+                      TFrameWaitCase{"AllWaitFromTheLastFrameSent", {1s, 1200ms}, 0ms, 1700ms},
+                      TFrameWaitCase{"ResumedLaterThanTheFrames", {1s, 1200ms}, 5s, 5500ms}),
+    [](const auto& info) { return info.param.Name; });
 
 }  // namespace
 }  // namespace saver

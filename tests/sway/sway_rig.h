@@ -171,6 +171,8 @@ class TSway : public TUserSession {
   explicit TSway(const TSwayOptions& options = {});
   ~TSway() override;
 
+  // sway's own process (to stop and continue it).
+  pid_t Pid() const { return FPid; }
   // The Wayland socket's name in RuntimeDir() (WAYLAND_DISPLAY).
   std::string WaylandDisplay() const { return "wayland-1"; }
   // XWayland's display, ":N" (empty without XWayland).

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <regex>
@@ -215,6 +216,30 @@ TEST(SwaySaverTest, TheBannerStandsUnderTheLayoutsMiddleOnAScaledOutputToo) {
   }
   EXPECT_NEAR(LimeMiddle(*left), 1920, 4);
   EXPECT_EQ(LimeMiddle(sway.Shot("HEADLESS-2")), -1);
+  EXPECT_TRUE(vimb->Running());
+}
+
+// sway 1.7 offers no fractional-scale protocol and tells a 1.5 output as
+// scale 2: the saver works the scale out from the output's mode and its
+// logical size and draws in device pixels, so its cells are 12 device
+// pixels wide there too, crisp, not 9 pixels of a picture shrunk from 2.
+TEST(SwaySaverTest, AtScaleOneAndAHalfTheCellsAreTwelveDevicePixelsWide) {
+  TSway sway({.Outputs = 1, .XWayland = false});
+  sway.Msg("output HEADLESS-1 resolution 1920x1080 position 0 0 scale 1.5");
+  const auto vimb = sway.Start({sway.UserCopy(VIMB_PROGRAM), "--fullscreen"});
+  const auto until = std::chrono::steady_clock::now() + 10s;
+  TPicture shot = sway.Shot("HEADLESS-1");
+  while (shot.Count(IsLit) < 1000 && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(200ms);
+    shot = sway.Shot("HEADLESS-1");
+  }
+  ASSERT_EQ(shot.Width(), 1920);
+  EXPECT_EQ(shot.Count([](TRgb p) { return !PaintedBySaver(p); }), 0);
+  const auto lit = LitByCellColumn(shot);
+  EXPECT_EQ(lit[11], 0);
+  for (int x = 1; x < 6; ++x) {
+    EXPECT_GT(lit[x], 0) << "column " << x;
+  }
   EXPECT_TRUE(vimb->Running());
 }
 
@@ -461,6 +486,80 @@ TEST(SwayFrameTest, AnOutputThatStopsCallingBackGetsNoNewFramesUntilItCallsAgain
     frames = framesOverASecond();
   }
   EXPECT_EQ(frames.size(), 2u);
+}
+
+// Whether the process sleeps in poll() with no timeout, from its system
+// call as /proc shows it ("7 fds nfds timeout ..."; ppoll with no time, 271).
+bool AsleepWithoutTimeout(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+  long call = -1;
+  std::string fds, count, timeout;
+  in >> call >> fds >> count >> timeout;
+  // The timeout is an int: -1 shows in its low 32 bits.
+  return (call == 7 && !timeout.empty() &&
+          (std::stoull(timeout, nullptr, 16) & 0xFFFFFFFFu) == 0xFFFFFFFFu) ||
+         (call == 271 && timeout == "0x0");
+}
+
+std::string SystemCall(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+  std::string line;
+  std::getline(in, line);
+  return "in system call: " + line;
+}
+
+// How often the process has given up the processor to wait (each wake-up
+// from a wait ends one).
+long VoluntarySwitches(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  const std::string key = "voluntary_ctxt_switches:";
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(key, 0) == 0) {
+      return std::stol(line.substr(key.size()));
+    }
+  }
+  return -1;
+}
+
+// Pixels below the strip that differ between two shots of one output.
+long Changed(const TPicture& before, const TPicture& after) {
+  long changed = 0;
+  for (int y = 40; y < before.Height(); ++y) {
+    for (int x = 0; x < before.Width(); ++x) {
+      changed += before.At(x, y) == after.At(x, y) ? 0 : 1;
+    }
+  }
+  return changed;
+}
+
+TEST(SwayIdleTest, WhileTheCompositorIsStoppedTheSaverSleepsThenTheRainGoesOn) {
+  TTwoOutputs rig;
+  const auto vimb = rig.Start();
+  rig.Covered("HEADLESS-1");
+  const pid_t pid = vimb->Pid();
+  // Stopped, sway takes no frame: the saver pauses and sleeps until the
+  // compositor says something. Continued whatever happens here.
+  ASSERT_EQ(kill(rig.Sway.Pid(), SIGSTOP), 0);
+  const std::unique_ptr<TSway, void (*)(TSway*)> continued(
+      &rig.Sway, [](TSway* sway) { kill(sway->Pid(), SIGCONT); });
+  const auto until = std::chrono::steady_clock::now() + 10s;
+  while (!AsleepWithoutTimeout(pid) && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_TRUE(AsleepWithoutTimeout(pid)) << SystemCall(pid);
+  const long before = VoluntarySwitches(pid);
+  std::this_thread::sleep_for(2s);
+  // Woken not once (50 ms ticks would have woken it 40 times).
+  EXPECT_EQ(VoluntarySwitches(pid), before);
+  EXPECT_TRUE(AsleepWithoutTimeout(pid));
+  ASSERT_EQ(kill(rig.Sway.Pid(), SIGCONT), 0);
+  // Continued, the frames are taken and the rain goes on.
+  std::this_thread::sleep_for(500ms);
+  const TPicture first = rig.Sway.Shot("HEADLESS-1");
+  std::this_thread::sleep_for(300ms);
+  EXPECT_GT(Changed(first, rig.Sway.Shot("HEADLESS-1")), 1000);
+  EXPECT_GT(VoluntarySwitches(pid), before + 5);
+  EXPECT_TRUE(vimb->Running());
 }
 
 TEST(SwaySingleSaverTest, ASecondStartEndsAtOnceWithStatusZero) {

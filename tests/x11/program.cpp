@@ -21,14 +21,7 @@ void ExecProgram(const std::vector<std::string>& args,
   // These tests are about X: a compositor of the session they run in
   // (a developer's desktop) stays out unless a test names one.
   unsetenv("WAYLAND_DISPLAY");
-  for (const std::string& change : environment) {
-    const auto eq = change.find('=');
-    if (eq == std::string::npos) {
-      unsetenv(change.c_str());
-    } else {
-      setenv(change.substr(0, eq).c_str(), change.substr(eq + 1).c_str(), 1);
-    }
-  }
+  ChangeEnvironment(environment);
   std::vector<char*> argv{const_cast<char*>(VIMB_PROGRAM)};
   for (const std::string& arg : args) {
     argv.push_back(const_cast<char*>(arg.c_str()));
@@ -38,6 +31,17 @@ void ExecProgram(const std::vector<std::string>& args,
 }
 
 }  // namespace
+
+void ChangeEnvironment(const std::vector<std::string>& changes) {
+  for (const std::string& change : changes) {
+    const auto eq = change.find('=');
+    if (eq == std::string::npos) {
+      unsetenv(change.c_str());
+    } else {
+      setenv(change.substr(0, eq).c_str(), change.substr(eq + 1).c_str(), 1);
+    }
+  }
+}
 
 TProgram::TProgram(const std::vector<std::string>& args,
                    const std::vector<std::string>& environment)

@@ -9,6 +9,9 @@ namespace x11test {
 
 using testprocess::TEnd;
 
+// Changes this process's environment: NAME=VALUE sets, NAME alone removes.
+void ChangeEnvironment(const std::vector<std::string>& changes);
+
 // The program under test (vimb), started with its arguments and environment
 // changes; what it writes to stdout and stderr is kept.
 class TProgram : public testprocess::TChildProcess {
