@@ -21,8 +21,25 @@ TSaverWindow::TSaverWindow(Display* display, const TDrawTarget& target,
                            settings::TGlyphChoice glyphs, bool showFrameRate)
     : FSurface(display, target, showFrameRate),
       FScreen(FSurface, glyphs, target.Width, target.Height, showFrameRate,
-              rain::TRandomGenerator::ClockSeed()) {
-  FScreen.Start(TClock::now());
+              rain::TRandomGenerator::ClockSeed()),
+      FMonitors(TDpmsMonitors::Find(display)) {
+  const TClock::time_point start = TClock::now();
+  FScreen.Start(start);
+  if (FMonitors) {
+    FPowerPause.emplace(FScreen, *FMonitors, start);
+  }
+}
+
+void TSaverWindow::TimeReached(TClock::time_point now) {
+  if (FPowerPause) {
+    FPowerPause->TimeReached(now);
+  } else {
+    FScreen.TimeReached(now);
+  }
+}
+
+TClock::time_point TSaverWindow::Deadline() const {
+  return FPowerPause ? FPowerPause->Deadline() : FScreen.Deadline();
 }
 
 void TSaverWindow::KeyPressed(KeySym key) {

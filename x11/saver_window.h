@@ -4,12 +4,14 @@
 
 #include <optional>
 
+#include "saver/monitor_power.h"
 #include "saver/saver_screen.h"
 #include "saver/saver_surface.h"
 #include "settings/glyph_choice.h"
 #include "x11/banner_strip.h"
 #include "x11/draw_target.h"
 #include "x11/frame_rate_text.h"
+#include "x11/monitor_power.h"
 #include "x11/rain_surface.h"
 #include "x11/window_events.h"
 
@@ -33,7 +35,8 @@ class TSaverSurface final : public saver::ISaverSurface {
 };
 
 // The saver on an X window: X events turned into the saver screen's calls;
-// the program's own window also ends on q and Esc.
+// the program's own window also ends on q and Esc. Where the server reports
+// the monitors' power, the rain stands still while they are off.
 class TSaverWindow final : public IWindowEvents {
  public:
   TSaverWindow(Display* display, const TDrawTarget& target, settings::TGlyphChoice glyphs,
@@ -44,13 +47,15 @@ class TSaverWindow final : public IWindowEvents {
   void KeyPressed(KeySym key) override;
   void CloseRequested() override { FEnded = true; }
   void Destroyed() override { FEnded = true; }
-  void TimeReached(TClock::time_point now) override { FScreen.TimeReached(now); }
-  TClock::time_point Deadline() const override { return FScreen.Deadline(); }
+  void TimeReached(TClock::time_point now) override;
+  TClock::time_point Deadline() const override;
   bool Ended() const override { return FEnded; }
 
  private:
   TSaverSurface FSurface;
   saver::TSaverScreen FScreen;
+  std::optional<TDpmsMonitors> FMonitors;
+  std::optional<saver::TMonitorPowerPause> FPowerPause;
   bool FEnded = false;
 };
 

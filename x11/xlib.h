@@ -7,6 +7,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrender.h>
+#include <X11/extensions/dpms.h>
 #include <X11/keysym.h>
 
 // A stacking-order constant (the program never restacks a window) that would

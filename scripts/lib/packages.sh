@@ -13,7 +13,7 @@ PROJECT_PACKAGES=(
   xserver-xorg-core xserver-xorg-video-dummy
   icoutils libimage-exiftool-perl procps util-linux nsis
   xscreensaver-data-extra
-  libx11-dev libxft-dev libxrender-dev libfontconfig-dev pkg-config
+  libx11-dev libxext-dev libxft-dev libxrender-dev libfontconfig-dev pkg-config
   lintian libxml2-utils dpkg-dev fakeroot file libxres-dev man-db binutils
   git osslsigncode openssl faketime diffoscope-minimal locales
   libxrandr-dev libxfixes-dev openbox weston xwayland desktop-file-utils
