@@ -56,6 +56,8 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  org_kde_kwin_fake_input_destroy(input);
+  wl_registry_destroy(registry);
   wl_display_disconnect(display);
   return 0;
 }
