@@ -20,7 +20,9 @@ class TBlankSurface final : public ISaverSurface {
   rain::IDrawSurface& Rain() override { return FRain; }
   void KeepRainBelow(std::int32_t) override {}
   void DrawBanner(std::int32_t) override {}
-  void DrawFrameRate(const std::array<std::string, 2>&, std::int32_t) override {}
+  rain::TRect DrawFrameRate(const std::array<std::string, 2>&, std::int32_t) override {
+    return {};
+  }
 
  private:
   rain::TRecordingSurface FRain{[](const rain::TTraceEvent&) {}};
