@@ -169,4 +169,22 @@ std::string NameOwner(TLoop& loop, sd_bus* bus, const std::string& name) {
   return owner;
 }
 
+std::optional<idletest::TLogLine> LineAfter(TLoop& loop, const testprocess::TChildProcess& service,
+                                            const std::string& text, double after,
+                                            std::chrono::milliseconds timeout) {
+  std::optional<idletest::TLogLine> found;
+  loop.RunUntil(
+      [&] {
+        for (const idletest::TLogLine& line : idletest::TimedLines(service.Stderr())) {
+          if (line.Time >= after && line.Text.find(text) != std::string::npos) {
+            found = line;
+            return true;
+          }
+        }
+        return false;
+      },
+      timeout);
+  return found;
+}
+
 }  // namespace bustest

@@ -16,11 +16,13 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "child_process.h"
 #include "idle/bus_handles.h"
 #include "idle/event_loop.h"
+#include "service_log.h"
 
 namespace bustest {
 
@@ -96,5 +98,12 @@ class TLoop {
 
 // The unique name of whoever owns `name` now, or "" (asked through `bus`).
 std::string NameOwner(TLoop& loop, sd_bus* bus, const std::string& name);
+
+// The first of `service`'s timed lines containing `text` at `after` or later,
+// waited for at most `timeout` while `loop` runs (the stand-ins on it answer
+// the service's questions meanwhile).
+std::optional<idletest::TLogLine> LineAfter(TLoop& loop, const testprocess::TChildProcess& service,
+                                            const std::string& text, double after,
+                                            std::chrono::milliseconds timeout);
 
 }  // namespace bustest

@@ -51,19 +51,7 @@ class InhibitOnSwayTest : public testing::Test {
   // meanwhile: the stand-ins answer the service's questions.
   std::optional<TLogLine> LineAfter(const std::string& text, double after,
                                     std::chrono::milliseconds timeout = 20s) {
-    std::optional<TLogLine> found;
-    FLoop.RunUntil(
-        [&] {
-          for (const TLogLine& line : idletest::TimedLines(FService->Stderr())) {
-            if (line.Time >= after && line.Text.find(text) != std::string::npos) {
-              found = line;
-              return true;
-            }
-          }
-          return false;
-        },
-        timeout);
-    return found;
+    return bustest::LineAfter(FLoop, *FService, text, after, timeout);
   }
   std::optional<TLogLine> Line(const std::string& text) { return LineAfter(text, 0); }
   // A key: a fresh idle stretch starts. The time just before it.

@@ -61,19 +61,7 @@ class InhibitOnX11Test : public testing::Test {
   // The first of the service's lines containing `text` at `after` or later.
   std::optional<TLogLine> LineAfter(const std::string& text, double after,
                                     std::chrono::milliseconds timeout = 20s) {
-    std::optional<TLogLine> found;
-    FLoop.RunUntil(
-        [&] {
-          for (const TLogLine& line : idletest::TimedLines(FService->Stderr())) {
-            if (line.Time >= after && line.Text.find(text) != std::string::npos) {
-              found = line;
-              return true;
-            }
-          }
-          return false;
-        },
-        timeout);
-    return found;
+    return bustest::LineAfter(FLoop, *FService, text, after, timeout);
   }
   // A key through XTEST: a fresh idle stretch. The time just before it.
   double Key() {
