@@ -42,6 +42,13 @@ class TBufferDamage {
   // compositor that held three for a moment (at the start) leaves two.
   static constexpr int IdleShows = 40;
 
+  // Past this many rectangles a show's damage goes as the box around them:
+  // wlroots composites that box anyway past 20 (its damage ring's limit),
+  // and a rain tick changes cells all over the picture, a thousand
+  // rectangles, each a request to marshal and for the compositor to take in
+  // (on headless sway the box cost both sides a third less CPU).
+  static constexpr std::size_t MaxDamageRects = 20;
+
   // About to draw within `area` of the buffer being drawn: the cells there
   // it lacks are brought up to date first, `copy(index, shown, rect)`
   // copying each from the last shown buffer, except those an `opaque` draw
@@ -58,7 +65,8 @@ class TBufferDamage {
 
   // The buffer drawn in is shown: first the cells it still lacks are
   // copied (`copy` as for Touch), then `damage(rect)` for each run of cells
-  // changed since the last show. Returns the buffer's index.
+  // changed since the last show, or once for the box around them all where
+  // they are more than MaxDamageRects. Returns the buffer's index.
   template <typename Copy, typename F>
   std::size_t Show(Copy copy, F damage);
 
@@ -80,6 +88,7 @@ class TBufferDamage {
   // The rectangles a show is putting together.
   std::vector<rain::TRect> FOpen;
   std::vector<rain::TRect> FNext;
+  std::vector<rain::TRect> FRects;
   bool FDamaged = false;
   std::optional<std::size_t> FDrawing;
   std::optional<std::size_t> FShown;
@@ -177,12 +186,14 @@ std::size_t TBufferDamage::Show(Copy copy, F damage) {
   // fewer rectangles for the compositor to take in.
   std::vector<rain::TRect>& open = FOpen;  // reaching the row's top, left to right
   std::vector<rain::TRect>& next = FNext;
+  std::vector<rain::TRect>& rects = FRects;
   open.clear();
+  rects.clear();
   std::size_t i = 0;
   std::int32_t rowTop = 0;
   const auto endRow = [&] {
     for (; i < open.size(); ++i) {
-      damage(open[i]);
+      rects.push_back(open[i]);
     }
     std::swap(open, next);
     next.clear();
@@ -194,7 +205,7 @@ std::size_t TBufferDamage::Show(Copy copy, F damage) {
       rowTop += TileHeight;
     }
     for (; i < open.size() && open[i].Left < run.Left; ++i) {
-      damage(open[i]);
+      rects.push_back(open[i]);
     }
     if (i < open.size() && open[i].Left == run.Left && open[i].Right == run.Right) {
       next.push_back({run.Left, open[i++].Top, run.Right, run.Bottom});
@@ -204,6 +215,18 @@ std::size_t TBufferDamage::Show(Copy copy, F damage) {
   });
   endRow();
   endRow();
+  if (rects.size() > MaxDamageRects) {
+    rain::TRect box = rects.front();
+    for (const rain::TRect& r : rects) {
+      box = {std::min(box.Left, r.Left), std::min(box.Top, r.Top), std::max(box.Right, r.Right),
+             std::max(box.Bottom, r.Bottom)};
+    }
+    damage(box);
+  } else {
+    for (const rain::TRect& r : rects) {
+      damage(r);
+    }
+  }
   for (int& idle : FIdle) {
     ++idle;
   }

@@ -1,8 +1,28 @@
 #include "raster/pixel_image.h"
 
 #include <algorithm>
+#include <cstring>
+
+#include "rain/rain_engine.h"
 
 namespace raster {
+
+namespace {
+
+constexpr std::int32_t CellWidth = rain::TRainEngine::CellWidth;
+
+// Most rows copied are a rain cell's, 48 bytes: a copy of that fixed size
+// is a few instructions, where a call to memmove for each cost more than
+// the bytes.
+void CopyRow(std::uint32_t* to, const std::uint32_t* from, std::int32_t count) {
+  if (count == CellWidth) {
+    std::memcpy(to, from, sizeof(std::uint32_t) * CellWidth);
+  } else {
+    std::copy(from, from + count, to);
+  }
+}
+
+}  // namespace
 
 rain::TRect TPixelImage::Clipped(const rain::TRect& rect, const rain::TRect& clip) const {
   rain::TRect r{std::max({rect.Left, clip.Left, 0}), std::max({rect.Top, clip.Top, 0}),
@@ -57,8 +77,8 @@ void TPixelImage::Copy(const TPixelImage& from, const rain::TRect& rect) {
   const rain::TRect r = Clipped(rect, {0, 0, Width, Height});
   for (std::int32_t y = r.Top; y < r.Bottom; ++y) {
     const std::uint32_t* source = from.Pixels + static_cast<std::ptrdiff_t>(y) * from.Stride;
-    std::copy(source + r.Left, source + r.Right,
-              Pixels + static_cast<std::ptrdiff_t>(y) * Stride + r.Left);
+    CopyRow(Pixels + static_cast<std::ptrdiff_t>(y) * Stride + r.Left, source + r.Left,
+            r.Right - r.Left);
   }
 }
 
@@ -68,8 +88,7 @@ void TPixelImage::Put(const TPixelImage& from, std::int32_t x, std::int32_t y,
   for (std::int32_t row = r.Top; row < r.Bottom; ++row) {
     const std::uint32_t* source =
         from.Pixels + static_cast<std::ptrdiff_t>(row - y) * from.Stride + (r.Left - x);
-    std::copy(source, source + (r.Right - r.Left),
-              Pixels + static_cast<std::ptrdiff_t>(row) * Stride + r.Left);
+    CopyRow(Pixels + static_cast<std::ptrdiff_t>(row) * Stride + r.Left, source, r.Right - r.Left);
   }
 }
 

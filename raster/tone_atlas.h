@@ -11,15 +11,18 @@
 
 namespace raster {
 
-// The rain's digits drawn once in each tone on their black boxes (as wide
-// as the digit's advance, as high as the font), so that a tick only copies
-// them: each entry is rendered on first use, after that never again.
+// The rain's digits drawn once in each tone, each in a whole cell: the
+// digit on its box (as wide as its advance, as high as the font) at the
+// cell's top left, the rest black. A tick then paints a cell with one copy
+// of whole rows: each entry is rendered on first use, after that never again.
 class TToneAtlas {
  public:
-  explicit TToneAtlas(const TCoverageFont& font);
+  // Cells at least `cellWidth` x `cellHeight`, wider or higher where a
+  // digit's box is.
+  TToneAtlas(const TCoverageFont& font, std::int32_t cellWidth, std::int32_t cellHeight);
 
-  // The picture of `glyph` in `color` on black, its top left at the pen's
-  // top; false for a glyph the atlas does not hold or a colour beyond its room.
+  // The cell of `glyph` in `color`, its top left at the pen's top; false
+  // for a glyph the atlas does not hold or a colour beyond its room.
   bool Find(rain::TColor color, char glyph, TPixelImage& entry);
 
  private:

@@ -67,7 +67,8 @@ void TLayoutSurface::SetFontHeight(std::int32_t height) {
   if (height != FRainFontHeight) {
     FAtlas.reset();
     FRainFont = raster::TCoverageFont::ForCell(saver::RainFontFace, height);
-    FAtlas = std::make_unique<raster::TToneAtlas>(*FRainFont);
+    FAtlas = std::make_unique<raster::TToneAtlas>(*FRainFont, rain::TRainEngine::CellWidth,
+                                                  rain::TRainEngine::CellHeight);
     FRainFontHeight = height;
   }
 }
@@ -123,12 +124,10 @@ void TLayoutSurface::TextOut(std::int32_t x, std::int32_t y, char glyph) {
   const rain::TRect clip{-Far, FRainTop, Far, Far};
   raster::TPixelImage entry;
   if (FBrushColor == rain::clBlack && FAtlas->Find(FFontColor, glyph, entry)) {
-    // The digit on its box, drawn once: only copied here. The rest of its
-    // cell is black (the rain's draws fill a cell whole or put a digit's box
-    // at its top left), so it is painted black too: the draw covers the cell
-    // whole, and the buffer need not first be brought up to date there.
-    const std::int32_t cellWidth = std::max(entry.Width, rain::TRainEngine::CellWidth);
-    const std::int32_t cellHeight = std::max(entry.Height, rain::TRainEngine::CellHeight);
+    // The digit's whole cell, drawn once: only copied here. The rain's
+    // draws fill a cell whole or put a digit's box at its top left, so the
+    // rest of the cell is black: the draw covers the cell whole, and the
+    // buffer need not first be brought up to date there.
     for (TOutputView* view : FViews) {
       const rain::TRect place = PlaceOf(*view);
       const rain::TRect localClip{clip.Left - place.Left, clip.Top - place.Top,
@@ -136,14 +135,9 @@ void TLayoutSurface::TextOut(std::int32_t x, std::int32_t y, char glyph) {
       const std::int32_t left = x - place.Left;
       const std::int32_t top = y - place.Top;
       const rain::TRect area =
-          view->Clipped({left, top, left + cellWidth, top + cellHeight}, localClip);
+          view->Clipped({left, top, left + entry.Width, top + entry.Height}, localClip);
       if (area.Right > area.Left && area.Bottom > area.Top) {
-        raster::TPixelImage& picture = view->Picture(area, true);
-        picture.Put(entry, left, top, area);
-        picture.Fill({left + entry.Width, top, left + cellWidth, top + cellHeight}, rain::clBlack,
-                     area);
-        picture.Fill({left, top + entry.Height, left + entry.Width, top + cellHeight},
-                     rain::clBlack, area);
+        view->Picture(area, true).Put(entry, left, top, area);
         view->Damage(area);
       }
     }

@@ -4,10 +4,12 @@
 // and a buffer is added only while the compositor holds every other one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <random>
+#include <tuple>
 #include <vector>
 
 #include "raster/buffer_damage.h"
@@ -214,6 +216,39 @@ TEST(BufferDamageTest, OnlyCellsNotPaintedOverWholeAreCopiedFromTheShownBuffer) 
   damage.Show(copy, [](const TRect&) {});
   // The third, untouched, comes with the show.
   EXPECT_EQ(copied, (std::vector<TRect>{{24, 0, 36, 16}}));
+}
+
+// A few changed places go as rectangles of their own; past
+// MaxDamageRects, as the one box around them all.
+TEST(BufferDamageTest, ManyChangedPlacesGoAsTheBoxAroundThem) {
+  for (const std::size_t places :
+       {TBufferDamage::MaxDamageRects, TBufferDamage::MaxDamageRects + 1}) {
+    TBufferDamage damage;
+    damage.Reset(12 * 100, 16 * 10);
+    damage.Draw([](std::size_t) { return false; }, [] {}, [](std::size_t) {});
+    damage.Show([](std::size_t, std::size_t, const TRect&) {}, [](const TRect&) {});
+    damage.Draw([](std::size_t) { return false; }, [] {}, [](std::size_t) {});
+    std::vector<TRect> changed;
+    for (std::size_t i = 0; i < places; ++i) {
+      // Apart from each other, across the picture, from column 3 and row 1.
+      const auto x = static_cast<std::int32_t>(12 * (3 + 2 * i));
+      const auto y = static_cast<std::int32_t>(16 * (1 + i % 3 * 2));
+      changed.push_back({x, y, x + 12, y + 16});
+      damage.Damage(changed.back());
+    }
+    std::vector<TRect> sent;
+    damage.Show([](std::size_t, std::size_t, const TRect&) {},
+                [&](const TRect& rect) { sent.push_back(rect); });
+    if (places <= TBufferDamage::MaxDamageRects) {
+      std::sort(changed.begin(), changed.end(), [](const TRect& a, const TRect& b) {
+        return std::tie(a.Top, a.Left) < std::tie(b.Top, b.Left);
+      });
+      EXPECT_EQ(sent, changed);
+    } else {
+      const auto last = static_cast<std::int32_t>(12 * (3 + 2 * (places - 1)));
+      EXPECT_EQ(sent, (std::vector<TRect>{{36, 16, last + 12, 16 * 6}}));
+    }
+  }
 }
 
 }  // namespace
