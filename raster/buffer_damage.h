@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -100,7 +101,12 @@ void TBufferDamage::EachRun(std::vector<std::uint8_t>& tiles, F run) {
     std::uint8_t* row = tiles.data() + static_cast<std::size_t>(ty) * FTilesX;
     for (std::int32_t tx = 0; tx < FTilesX;) {
       if (row[tx] == 0) {
-        ++tx;
+        // Most tiles are unmarked: passed over eight at a time.
+        std::uint64_t eight = 1;
+        if (tx + 8 <= FTilesX) {
+          std::memcpy(&eight, row + tx, sizeof eight);
+        }
+        tx += eight == 0 ? 8 : 1;
         continue;
       }
       const std::int32_t first = tx;
