@@ -243,6 +243,47 @@ TEST(SwaySaverTest, AtScaleOneAndAHalfTheCellsAreTwelveDevicePixelsWide) {
   EXPECT_TRUE(vimb->Running());
 }
 
+// An output turned a quarter: its mode and its logical size are no longer
+// the same shape, so its scale is not worked out from them; at a whole
+// scale the cells stay crisp, at 1.5 the saver draws at 2 and the
+// compositor shrinks it, and either way every pixel is the saver's.
+struct TTurnedCase {
+  const char* Name;
+  const char* Scale;
+  bool Crisp;
+};
+
+void PrintTo(const TTurnedCase& c, std::ostream* os) {
+  *os << c.Name;
+}
+
+class SwayTurnedOutputTest : public ::testing::TestWithParam<TTurnedCase> {};
+
+TEST_P(SwayTurnedOutputTest, ATurnedOutputIsCoveredWhole) {
+  TSway sway({.Outputs = 1, .XWayland = false});
+  sway.Msg(std::string("output HEADLESS-1 resolution 1920x1080 position 0 0 transform 90 scale ") +
+           GetParam().Scale);
+  const auto vimb = sway.Start({sway.UserCopy(VIMB_PROGRAM), "--fullscreen"});
+  const auto until = std::chrono::steady_clock::now() + 10s;
+  TPicture shot = sway.Shot("HEADLESS-1");
+  while ((shot.Count(IsLit) < 1000 || shot.Count([](TRgb p) { return !PaintedBySaver(p); }) > 0) &&
+         std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(200ms);
+    shot = sway.Shot("HEADLESS-1");
+  }
+  EXPECT_EQ(shot.Count([](TRgb p) { return !PaintedBySaver(p); }), 0);
+  EXPECT_GT(shot.Count(IsLit), 1000);
+  if (GetParam().Crisp) {
+    EXPECT_EQ(LitByCellColumn(shot)[11], 0) << "cells 12 pixels wide, their last column dark";
+  }
+  EXPECT_TRUE(vimb->Running());
+}
+
+INSTANTIATE_TEST_SUITE_P(Turned, SwayTurnedOutputTest,
+                         ::testing::Values(TTurnedCase{"AtScaleOne", "1", true},
+                                           TTurnedCase{"AtScaleOneAndAHalf", "1.5", false}),
+                         [](const auto& info) { return info.param.Name; });
+
 TEST(SwaySaverTest, WithFpsTheReadingStandsBottomLeftOfThePicture) {
   TTwoOutputs rig;
   const auto vimb = rig.Sway.Start({rig.Program, "--fullscreen", "--fps"});
