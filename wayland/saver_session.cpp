@@ -109,8 +109,10 @@ void TSaverSession::Cover(TOutput& output) {
   const auto found = FViews.find(output.Name);
   if (found == FViews.end()) {
     FViews.emplace(output.Name, std::make_unique<TOutputView>(FGlobals, &output, FKind));
-  } else {
-    found->second->OutputChanged();
+  } else if (found->second->OutputChanged()) {
+    // Moved or resized, the output may have left the pointer outside the
+    // new layout: the compositor puts it back in without any movement.
+    FPointer.Restart();
   }
   FLayoutChanged = true;
 }
