@@ -37,6 +37,7 @@ const xdg_wm_base_listener WmBaseListener{Ping};
 void Geometry(void* data, wl_output*, std::int32_t x, std::int32_t y, std::int32_t, std::int32_t,
               std::int32_t, const char*, const char*, std::int32_t) {
   auto& output = *static_cast<TOutput*>(data);
+  output.Changing = true;
   if (!output.XdgPlaced) {
     output.Logical = {x, y, x, y};
   }
@@ -45,17 +46,21 @@ void Mode(void* data, wl_output*, std::uint32_t flags, std::int32_t width, std::
           std::int32_t) {
   if ((flags & WL_OUTPUT_MODE_CURRENT) != 0) {
     auto& output = *static_cast<TOutput*>(data);
+    output.Changing = true;
     output.ModeWidth = width;
     output.ModeHeight = height;
   }
 }
 void Scale(void* data, wl_output*, std::int32_t factor) {
-  static_cast<TOutput*>(data)->Scale = std::max(factor, 1);
+  auto& output = *static_cast<TOutput*>(data);
+  output.Changing = true;
+  output.Scale = std::max(factor, 1);
 }
 
 // zxdg_output_v1's events.
 void LogicalPosition(void* data, zxdg_output_v1*, std::int32_t x, std::int32_t y) {
   auto& output = *static_cast<TOutput*>(data);
+  output.Changing = true;
   const std::int32_t width = output.Logical.Right - output.Logical.Left;
   const std::int32_t height = output.Logical.Bottom - output.Logical.Top;
   output.Logical = {x, y, x + width, y + height};
@@ -63,6 +68,7 @@ void LogicalPosition(void* data, zxdg_output_v1*, std::int32_t x, std::int32_t y
 }
 void LogicalSize(void* data, zxdg_output_v1*, std::int32_t width, std::int32_t height) {
   auto& output = *static_cast<TOutput*>(data);
+  output.Changing = true;
   output.Logical.Right = output.Logical.Left + width;
   output.Logical.Bottom = output.Logical.Top + height;
   output.XdgPlaced = true;
@@ -182,9 +188,15 @@ void TGlobals::OutputDone(TOutput& output) {
     output.Logical.Bottom = output.Logical.Top + output.ModeHeight / output.Scale;
   }
   output.Ready = true;
+  output.Changing = false;
   if (OutputChanged) {
     OutputChanged(output);
   }
+}
+
+bool TGlobals::OutputChanging() const {
+  return std::any_of(FOutputs.begin(), FOutputs.end(),
+                     [](const auto& output) { return output->Changing; });
 }
 
 void TGlobals::GlobalRemove(void* data, wl_registry*, std::uint32_t name) {

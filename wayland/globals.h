@@ -39,6 +39,8 @@ struct TOutput {
   std::int32_t ModeHeight = 0;
   // Described whole at least once.
   bool Ready = false;
+  // Parts of a new description came, its end (done) not yet.
+  bool Changing = false;
 };
 
 // The compositor's globals the saver uses, bound at the versions whose
@@ -68,6 +70,8 @@ class TGlobals {
   }
   wp_viewporter* Viewporter() const { return FViewporter.get(); }
   const std::vector<std::unique_ptr<TOutput>>& Outputs() const { return FOutputs; }
+  // Some output is being described anew: the layout is half old, half new.
+  bool OutputChanging() const;
 
   // Told when an output is described whole (again) and when it has gone
   // (before it is let go).

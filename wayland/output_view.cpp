@@ -19,7 +19,10 @@ constexpr const char* Title = "Tazel's Morvix";
 }  // namespace
 
 TOutputView::TOutputView(TGlobals& globals, TOutput* output, TViewKind kind)
-    : FGlobals(globals), FOutput(output), FKind(kind) {
+    : FGlobals(globals),
+      FOutput(output),
+      FPlace(output != nullptr ? output->Logical : rain::TRect{}),
+      FKind(kind) {
   FSurface.reset(wl_compositor_create_surface(globals.Compositor()));
   if (kind == TViewKind::Window) {
     // The outputs it shows on, for their scale.
@@ -215,8 +218,9 @@ void TOutputView::Resize(std::int32_t width, std::int32_t height) {
   FResized = true;
 }
 
-void TOutputView::OutputChanged() {
+bool TOutputView::OutputChanged() {
   Rescale();
+  return FOutput != nullptr && std::exchange(FPlace, FOutput->Logical) != FOutput->Logical;
 }
 
 bool TOutputView::TakeResized() {

@@ -48,8 +48,9 @@ class TOutputView {
   bool Configured() const { return FWidth > 0; }
   // The compositor let go of it (layer closed) or was asked to close it.
   bool Closed() const { return FClosed; }
-  // Its output's scale may have changed: the picture follows.
-  void OutputChanged();
+  // Its output was described again: the picture follows its scale. True
+  // when the output moved or changed its size in the layout.
+  bool OutputChanged();
   // Its picture's size changed since the last call.
   bool TakeResized();
   // Where its output lies in the layout, top left, in logical pixels, and
@@ -87,6 +88,8 @@ class TOutputView {
 
   TGlobals& FGlobals;
   TOutput* FOutput;
+  // Where its output lay in the layout when last described.
+  rain::TRect FPlace;
   TViewKind FKind;
   TProxy<wl_surface> FSurface;
   TProxy<zwlr_layer_surface_v1> FLayer;

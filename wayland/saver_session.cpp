@@ -109,8 +109,9 @@ void TSaverSession::Cover(TOutput& output) {
   const auto found = FViews.find(output.Name);
   if (found == FViews.end()) {
     FViews.emplace(output.Name, std::make_unique<TOutputView>(FGlobals, &output, FKind));
-  } else {
-    found->second->OutputChanged();
+  } else if (found->second->OutputChanged()) {
+    // Moved or resized, it may have left the pointer outside the layout.
+    FPointer.Restart();  // the compositor puts it back in without any movement
   }
   FLayoutChanged = true;
 }
@@ -118,8 +119,7 @@ void TSaverSession::Cover(TOutput& output) {
 void TSaverSession::LetGo(TOutput& output) {
   FViews.erase(output.Name);
   FLayoutChanged = true;
-  // The pointer may stand over another output now without having moved.
-  FPointer.Restart();
+  FPointer.Restart();  // it may stand over another output now without having moved
 }
 
 bool TSaverSession::AnyFullscreenClosed() const {
@@ -175,7 +175,10 @@ void TSaverSession::Present() {
 }
 
 void TSaverSession::PointerAt(wl_surface* surface, double x, double y) {
-  if (!FFullscreen) {
+  // While an output is described anew, the compositor may put the pointer
+  // into the new layout before the description ends: a place mixing the
+  // old layout and the new counts for nothing.
+  if (!FFullscreen || FGlobals.OutputChanging()) {
     return;
   }
   for (const auto& [name, view] : FViews) {

@@ -295,8 +295,7 @@ std::string TSway::Query(const std::string& type) const {
   return Run({"swaymsg", "-t", type, "-r"});
 }
 
-std::vector<TOutput> TSway::Outputs() const {
-  const std::string json = Query("get_outputs");
+std::vector<TOutput> OutputsFromJson(const std::string& json) {
   // Each output's object: its name, whether active, its scale and its
   // "rect" (the logical one; "deco_rect" and the others differ in name).
   const std::regex name(R"re("name": "([^"]+)")re");
@@ -324,6 +323,10 @@ std::vector<TOutput> TSway::Outputs() const {
     throw std::runtime_error("sway reports no active output:\n" + json);
   }
   return outputs;
+}
+
+std::vector<TOutput> TSway::Outputs() const {
+  return OutputsFromJson(Query("get_outputs"));
 }
 
 TOutput TSway::Layout() const {

@@ -107,6 +107,10 @@ struct TOutput {
   double Scale = 1;
 };
 
+// The active outputs in swaymsg's get_outputs answer, in its order;
+// std::runtime_error when there is none.
+std::vector<TOutput> OutputsFromJson(const std::string& json);
+
 using testprocess::TEnd;
 
 // A program run as the test user in a sway session; stdout and stderr kept

@@ -151,7 +151,9 @@ TEST_P(XWaylandSaverTest, NeverEndsByItselfWhereverThePointerStands) {
 // As a user's day goes: one mouse, moved over the bare desktop (no X
 // window under it) between saver starts, and each start ended by the idle
 // tool (SIGTERM), nobody touching anything while it shows. XWayland then
-// still knows the pointer where the last saver saw it.
+// still knows the pointer where the last saver saw it. The mouse moves by
+// steps with no pause before the start, or jumps (as a tablet or a warp
+// does) and rests 3 s before it.
 TEST_P(XWaylandSaverTest, NeverEndsByItselfAfterThePointerMovedOverTheDesktop) {
   TVirtualPointer pointer(Sway);
   const TOutput layout = Sway.Layout();
@@ -161,26 +163,32 @@ TEST_P(XWaylandSaverTest, NeverEndsByItselfAfterThePointerMovedOverTheDesktop) {
                            {layout.Width - 100, 100},
                            {100, layout.Height - 100},
                            {layout.Width / 3, layout.Height / 4}};
-  int start = 0;
   pointer.MoveTo(0, 0);
   int x = 0;
   int y = 0;
-  for (const auto& place : places) {
-    ++start;
-    SCOPED_TRACE("start " + std::to_string(start) + ", pointer at " + std::to_string(place[0]) +
-                 "," + std::to_string(place[1]));
-    // A mouse moves by steps.
-    for (int step = 0; step < 10; ++step) {
-      pointer.MoveBy((place[0] - x) / 10.0, (place[1] - y) / 10.0);
+  for (const bool jumps : {false, true}) {
+    int start = 0;
+    for (const auto& place : places) {
+      ++start;
+      SCOPED_TRACE(std::string(jumps ? "jumps" : "steps") + ", start " + std::to_string(start) +
+                   ", pointer at " + std::to_string(place[0]) + "," + std::to_string(place[1]));
+      if (jumps) {
+        pointer.MoveTo(place[0], place[1]);
+        std::this_thread::sleep_for(3s);
+      } else {
+        for (int step = 0; step < 10; ++step) {
+          pointer.MoveBy((place[0] - x) / 10.0, (place[1] - y) / 10.0);
+        }
+      }
+      x = place[0];
+      y = place[1];
+      const auto vimb = StartSaver();
+      const auto end = vimb->WaitEnd(5000ms);
+      ASSERT_FALSE(end.has_value())
+          << "ended by itself with status " << end->Code << ": " << vimb->Stderr();
+      vimb->Signal(SIGTERM);
+      ASSERT_TRUE(vimb->WaitEnd(2s).has_value());
     }
-    x = place[0];
-    y = place[1];
-    const auto vimb = StartSaver();
-    const auto end = vimb->WaitEnd(5000ms);
-    ASSERT_FALSE(end.has_value()) << "ended by itself with status " << end->Code << ": "
-                                  << vimb->Stderr();
-    vimb->Signal(SIGTERM);
-    ASSERT_TRUE(vimb->WaitEnd(2s).has_value());
   }
 }
 

@@ -13,7 +13,9 @@
 #include <optional>
 #include <regex>
 #include <set>
+#include <stdexcept>
 #include <thread>
+#include <utility>
 
 #include "compositor_rig.h"
 #include "sway_rig.h"
@@ -24,6 +26,7 @@ using namespace std::chrono_literals;
 using swaytest::TPicture;
 using swaytest::TRgb;
 using swaytest::TSway;
+using swaytest::TSwayOptions;
 
 // Every colour the saver paints is a green tone with less red than green and
 // less blue than red, or the banner's lime; sway's magenta background is none.
@@ -403,18 +406,41 @@ TEST(SwayOutputTest, AnOutputAddedWhileItRunsIsCovered) {
   EXPECT_TRUE(vimb->Running());
 }
 
-// A sway nested in the headless one, one window per output, with the saver
-// running on it (WAYLAND_DISPLAY=wayland-2): the headless back end cannot
-// remove an output, but closing one of these windows does.
+// Where the outer sway shows the nested outputs' windows: side by side on
+// its one output, or each on an output of its own, so that closing one
+// leaves the other as it is (side by side, the one left widens).
+enum class TNestedWindows { SideBySide, OneOuterOutputEach };
+
+TSwayOptions OuterSway(TNestedWindows windows) {
+  if (windows == TNestedWindows::SideBySide) {
+    return {.Outputs = 1, .XWayland = false};
+  }
+  return {.Outputs = 2,
+          .XWayland = false,
+          .Config = {R"(assign [title="wlroots - WL-1"] output HEADLESS-1)",
+                     R"(assign [title="wlroots - WL-2"] output HEADLESS-2)"}};
+}
+
+// A sway nested in the headless one, with the saver running on it
+// (WAYLAND_DISPLAY=wayland-2): the headless back end cannot remove an
+// output, but closing one of the nested outputs' windows does. Each nested
+// output takes its window's size (1280 x 720 at first, then what the outer
+// sway gives the window): the saver starts only once both have, as an
+// output resized under the pointer moves the pointer.
 struct TNestedSway {
-  explicit TNestedSway(const std::vector<std::string>& environment = {}, bool startSaver = true)
-      : Outer({.Outputs = 1, .XWayland = false}),
+  explicit TNestedSway(const std::vector<std::string>& environment = {}, bool startSaver = true,
+                       TNestedWindows windows = TNestedWindows::SideBySide)
+      : Outer(OuterSway(windows)),
         Nested(Outer.Start({"sway", "-c", "/dev/null"},
                            {"WLR_BACKENDS=wayland", "WLR_WL_OUTPUTS=2", "WLR_RENDERER=pixman",
                             "WLR_LIBINPUT_NO_DEVICES=1"})) {
     const std::string socket = Outer.RuntimeDir() + "/wayland-2";
     for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i) {
       std::this_thread::sleep_for(100ms);
+    }
+    if (!swaytest::Await(30s, [&] { return Settled(2); })) {
+      throw std::runtime_error("the nested outputs did not take their windows' sizes:\n" +
+                               Outer.Query("get_tree"));
     }
     if (startSaver) {
       StartSaver(environment);
@@ -425,6 +451,36 @@ struct TNestedSway {
     vimbEnvironment.push_back("WAYLAND_DISPLAY=wayland-2");
     Vimb = Outer.Start({Outer.UserCopy(VIMB_PROGRAM), "--fullscreen"}, vimbEnvironment);
     std::this_thread::sleep_for(1500ms);
+  }
+  // The nested sway's active outputs, as it lays them out (none while it
+  // cannot answer yet).
+  std::vector<swaytest::TOutput> NestedOutputs() const {
+    const std::string ipc = Outer.RuntimeDir() + "/sway-ipc." +
+                            std::to_string(swaytest::TestUser().Uid) + "." +
+                            std::to_string(Nested->Pid()) + ".sock";
+    try {
+      return swaytest::OutputsFromJson(
+          Outer.Run({"swaymsg", "-s", ipc, "-t", "get_outputs", "-r"}));
+    } catch (const std::runtime_error&) {
+      return {};
+    }
+  }
+  // `count` nested outputs show, each the size of its window in the outer sway.
+  bool Settled(std::size_t count) const {
+    const std::string tree = Outer.Query("get_tree");
+    const std::regex window(
+        R"re("window_rect": \{\s*"x": -?\d+,\s*"y": -?\d+,\s*"width": (\d+),\s*"height": (\d+)\s*\},\s*"geometry": \{[^}]*\},\s*"name": "wlroots - ([^"]+)")re");
+    std::map<std::string, std::pair<int, int>> windows;
+    for (auto it = std::sregex_iterator(tree.begin(), tree.end(), window);
+         it != std::sregex_iterator(); ++it) {
+      windows[(*it)[3]] = {std::stoi((*it)[1]), std::stoi((*it)[2])};
+    }
+    const std::vector<swaytest::TOutput> outputs = NestedOutputs();
+    return windows.size() == count && outputs.size() == count &&
+           std::all_of(outputs.begin(), outputs.end(), [&](const swaytest::TOutput& o) {
+             const auto found = windows.find(o.Name);
+             return found != windows.end() && found->second == std::pair{o.Width, o.Height};
+           });
   }
   TSway Outer;
   std::unique_ptr<swaytest::TUserProcess> Nested;
@@ -447,18 +503,35 @@ TEST(SwayOutputTest, AnOutputRemovedWhileItRunsIsLetGo) {
   EXPECT_EQ(end->Code, 0);
 }
 
+// After the pointer was moved without any movement (its output went or
+// changed): the first position the saver sees from now on is the new start,
+// a move of 10 pixels from it (`direction` up or down) keeps the saver, and
+// the 11th ends it.
+void ExpectTenPixelsCountFromTheNextPosition(swaytest::TVirtualPointer& pointer,
+                                             swaytest::TUserProcess& vimb, int direction) {
+  pointer.MoveBy(0, direction);
+  std::this_thread::sleep_for(300ms);
+  pointer.MoveBy(0, 9 * direction);
+  EXPECT_FALSE(vimb.WaitEnd(700ms).has_value())
+      << "ended within 10 pixels of the new place: " << vimb.Stderr().substr(0, 4000);
+  pointer.MoveBy(0, 2 * direction);
+  const auto end = vimb.WaitEnd(10s);
+  ASSERT_TRUE(end.has_value()) << "still running 11 pixels from the new place";
+  EXPECT_TRUE(end->Exited);
+  EXPECT_EQ(end->Code, 0);
+}
+
 // The pointer over the right output as it goes: it then stands over the
-// left one without having moved, far from where the saver first saw it.
-// The saver goes on, and counts 10 pixels from the next position it sees.
-// Off until it holds on a busy machine: beside a build it failed 1 run in 3,
-// the saver ending right after its start over the nested sway, before the
-// output was taken away (its cause is not known yet).
-TEST(SwayOutputTest, DISABLED_AfterAnOutputUnderThePointerIsRemovedTheTenPixelsCountAfresh) {
-  TNestedSway rig({}, false);
-  // The nested layout: WL-1 at 0,0 and WL-2 at 1280,0, each 1280 x 720.
+// left one without having moved, a thousand pixels from where the saver
+// first saw it. The saver goes on, and counts 10 pixels from the next
+// position it sees.
+TEST(SwayOutputTest, AfterAnOutputUnderThePointerIsRemovedTheTenPixelsCountAfresh) {
+  TNestedSway rig({}, false, TNestedWindows::OneOuterOutputEach);
+  // The nested layout: WL-1 at 0,0 and WL-2 right of it, each about
+  // 1276 x 693.
   swaytest::TVirtualPointer pointer(rig.Outer, {"WAYLAND_DISPLAY=wayland-2"});
   pointer.MoveBy(5000, 5000);  // the layout's bottom right corner, on WL-2
-  pointer.MoveBy(-300, -300);  // 2259, 419
+  pointer.MoveBy(-300, -300);
   rig.StartSaver({"WAYLAND_DEBUG=1"});
   if (const auto end = rig.Vimb->WaitEnd(0ms)) {
     FAIL() << "ended at once with " << end->Code << ": " << rig.Vimb->Stderr();
@@ -467,17 +540,8 @@ TEST(SwayOutputTest, DISABLED_AfterAnOutputUnderThePointerIsRemovedTheTenPixelsC
   std::this_thread::sleep_for(300ms);
   ASSERT_TRUE(rig.Vimb->Running()) << rig.Vimb->Stderr();
   rig.Outer.Msg("[title=\"wlroots - WL-2\"] kill");
-  std::this_thread::sleep_for(500ms);
-  // Now over WL-1, a thousand pixels left of the first position.
-  pointer.MoveBy(0, 1);
-  std::this_thread::sleep_for(300ms);
-  pointer.MoveBy(0, 9);
-  EXPECT_FALSE(rig.Vimb->WaitEnd(700ms).has_value()) << "ended within 10 pixels of the new place";
-  pointer.MoveBy(0, 2);
-  const auto end = rig.Vimb->WaitEnd(3s);
-  ASSERT_TRUE(end.has_value()) << "still running 11 pixels from the new place";
-  EXPECT_TRUE(end->Exited);
-  EXPECT_EQ(end->Code, 0);
+  ASSERT_TRUE(swaytest::Await(20s, [&] { return rig.Settled(1); }));
+  ExpectTenPixelsCountFromTheNextPosition(pointer, *rig.Vimb, 1);
   // It did see the pointer on both outputs.
   const std::string log = rig.Vimb->Stderr();
   std::set<std::string> entered;
@@ -487,6 +551,31 @@ TEST(SwayOutputTest, DISABLED_AfterAnOutputUnderThePointerIsRemovedTheTenPixelsC
     entered.insert((*it)[1]);
   }
   EXPECT_EQ(entered.size(), 2u);
+}
+
+// An output made smaller under the pointer (a new mode): the compositor
+// puts the pointer back into the layout, 261 pixels left of and 122 above
+// where the saver saw it, without any movement. The saver goes on, and
+// counts 10 pixels from the next position it sees.
+TEST(SwayOutputTest, AfterAnOutputUnderThePointerShrinksTheTenPixelsCountAfresh) {
+  TTwoOutputs rig;
+  swaytest::TVirtualPointer pointer(rig.Sway);
+  pointer.MoveTo(2500, 300);  // on the right output: 1920 to 2560, 0 to 360
+  const auto vimb = rig.Start();
+  rig.Covered("HEADLESS-2");
+  pointer.MoveBy(0, 1);  // seen there, if its enter was not
+  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(vimb->Running()) << vimb->Stderr();
+  // 640 x 360 device pixels at scale 2: 1920 to 2240 and 0 to 180. The
+  // pointer is put at 2239, 179.
+  rig.Sway.Msg("output HEADLESS-2 resolution 640x360");
+  ASSERT_TRUE(swaytest::Await(10s, [&] {
+    const auto outputs = rig.Sway.Outputs();
+    return std::any_of(outputs.begin(), outputs.end(), [](const swaytest::TOutput& o) {
+      return o.Name == "HEADLESS-2" && o.Width == 320;
+    });
+  }));
+  ExpectTenPixelsCountFromTheNextPosition(pointer, *vimb, -1);
 }
 
 // The commits of each surface in the client's protocol log from `from` on.
