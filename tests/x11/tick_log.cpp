@@ -19,6 +19,11 @@ std::uint32_t ServerMs(std::chrono::steady_clock::time_point t) {
       std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count());
 }
 
+std::chrono::steady_clock::time_point ServerTime(std::uint32_t ms) {
+  const auto now = std::chrono::steady_clock::now();
+  return now + std::chrono::milliseconds(static_cast<std::int32_t>(ms - ServerMs(now)));
+}
+
 TTickLog::TTickLog(Display* display, Window window, int top) : FDisplay(display), FTop(top) {
   int errorBase = 0;
   if (!XDamageQueryExtension(display, &FEventBase, &errorBase)) {

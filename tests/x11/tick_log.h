@@ -13,6 +13,8 @@ namespace x11test {
 // to 32 bits, as it stamps its events. Differences of these count right
 // across the wrap.
 std::uint32_t ServerMs(std::chrono::steady_clock::time_point t);
+// A time the X server gave, on this process's clock.
+std::chrono::steady_clock::time_point ServerTime(std::uint32_t ms);
 
 // The rain's ticks as the X server drew them, each with the server's time
 // of its first draw. The DAMAGE extension reports every draw on a window

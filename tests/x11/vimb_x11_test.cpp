@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <thread>
 
 #include "program.h"
@@ -155,17 +156,30 @@ constexpr auto WatchedFor = 6000ms;
 TEST_F(PictureTest, EveryColumnRainsAndTheStripJoinsTheRainAfterFourSeconds) {
   const int height = WatchedRows * CellH;
   const Window window = MakeWindow(X, 0, 0, X.Width(), height);
+  TTickLog log(X.Dpy(), window, 2 * CellH);
   TProgram vimb({"--window-id", std::to_string(window)}, {Display(X)});
   TColumnWatch columns(X.Width());
   bool limeLate = false;
   int litInStrip = 0;
   const auto start = TClock::now();
-  for (auto elapsed = 0ms; elapsed < WatchedFor + 500ms;
-       elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(TClock::now() - start)) {
+  // The strip's last step comes 4 s after the saver's clock started, which
+  // was a tick before its first tick: past 4.5 s after that tick (the
+  // server's time of it) the strip is gone, even with the program running
+  // late, however late the program started and the test looks.
+  std::optional<TClock::time_point> stripGone;
+  for (;;) {
+    const auto asked = TClock::now();
+    if ((asked - start > WatchedFor + 500ms && stripGone && asked > *stripGone + 500ms) ||
+        asked - start > 30s) {
+      break;
+    }
     const TShot shot(X.Dpy(), window, 0, 0, X.Width(), height);
+    log.Read(0ms);
+    if (!stripGone && !log.Ticks().empty()) {
+      stripGone = ServerTime(log.Ticks()[0]) + 4500ms;
+    }
     columns.Look(shot);
-    // Well past the strip's last step (4 s after the program's start).
-    if (elapsed > WatchedFor) {
+    if (stripGone && asked > *stripGone) {
       limeLate = limeLate || AnyLime(shot, 0, height);
       for (int y = 0; y < BannerH; ++y) {
         for (int x = 0; x < shot.Width(); ++x) {
@@ -176,6 +190,7 @@ TEST_F(PictureTest, EveryColumnRainsAndTheStripJoinsTheRainAfterFourSeconds) {
     std::this_thread::sleep_for(10ms);
   }
   ASSERT_TRUE(vimb.Running()) << vimb.Stderr();
+  ASSERT_TRUE(stripGone) << "no tick in 30 s";
   columns.ExpectEveryColumnRained();
   EXPECT_FALSE(limeLate);
   EXPECT_GT(litInStrip, 0);
