@@ -100,8 +100,13 @@ TEST(SwaySaverTest, CoversEveryOutputInCellsOfTwelveDevicePixelsWithTheBannerFir
   const auto started = std::chrono::steady_clock::now();
   const auto vimb = rig.Start();
   std::map<std::string, TPicture> covered;
+  // When the left output's shot, the one the banner stands on, was taken.
+  std::chrono::steady_clock::time_point firstShown;
   for (const char* output : {"HEADLESS-1", "HEADLESS-2"}) {
     const TPicture shot = rig.Covered(output);
+    if (covered.empty()) {
+      firstShown = std::chrono::steady_clock::now();
+    }
     covered.emplace(output, shot);
     SCOPED_TRACE(output);
     EXPECT_EQ(shot.Count([](TRgb p) { return !PaintedBySaver(p); }), 0);
@@ -119,7 +124,6 @@ TEST(SwaySaverTest, CoversEveryOutputInCellsOfTwelveDevicePixelsWithTheBannerFir
   // saver came up. It stands centred on the layout (2560 wide: 1920 and
   // 640), so at 1280 on the left output; the right output shows its black
   // strip.
-  const auto firstShown = std::chrono::steady_clock::now();
   if (firstShown - started >= 3000ms) {
     GTEST_SKIP() << "the saver took " << (firstShown - started) / 1ms
                  << " ms to show: too late to see its banner's first seconds";
