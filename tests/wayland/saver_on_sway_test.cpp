@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <csignal>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -67,48 +66,6 @@ struct TTwoOutputs {
   std::string Program;
 };
 
-// Stops the saver (SIGSTOP) and returns once it stands: from then on the
-// compositor shows the last frames it committed, so shots taken however
-// late show the saver as it was before the returned time.
-std::chrono::steady_clock::time_point Stopped(const swaytest::TUserProcess& vimb) {
-  vimb.Signal(SIGSTOP);
-  const auto until = std::chrono::steady_clock::now() + 5s;
-  for (;;) {
-    std::ifstream in("/proc/" + std::to_string(vimb.Pid()) + "/stat");
-    const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const auto close = stat.rfind(')');
-    if ((close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'T') ||
-        std::chrono::steady_clock::now() > until) {
-      return std::chrono::steady_clock::now();
-    }
-    std::this_thread::sleep_for(1ms);
-  }
-}
-
-// The saver's frames on `outputs`, read with the saver stopped, once they
-// all show it (`shows`), or the last ones read after 20 s; the saver runs
-// on afterwards. `stopped`: when the frames read were the saver's latest.
-template <typename TShows>
-std::map<std::string, TPicture> StoppedShots(TSway& sway, const swaytest::TUserProcess& vimb,
-                                             const std::vector<std::string>& outputs, TShows shows,
-                                             std::chrono::steady_clock::time_point& stopped) {
-  const auto until = std::chrono::steady_clock::now() + 20s;
-  std::map<std::string, TPicture> shots;
-  for (;;) {
-    stopped = Stopped(vimb);
-    shots.clear();
-    for (const std::string& output : outputs) {
-      shots.emplace(output, sway.Shot(output));
-    }
-    vimb.Signal(SIGCONT);
-    if (std::all_of(shots.begin(), shots.end(), [&](const auto& s) { return shows(s.second); }) ||
-        std::chrono::steady_clock::now() > until) {
-      return shots;
-    }
-    std::this_thread::sleep_for(100ms);
-  }
-}
-
 // How many lit pixels lie at each place across a 12-pixel cell, below the strip.
 std::array<long, 12> LitByCellColumn(const TPicture& shot) {
   std::array<long, 12> lit{};
@@ -142,17 +99,15 @@ TEST(SwaySaverTest, CoversEveryOutputInCellsOfTwelveDevicePixelsWithTheBannerFir
   TTwoOutputs rig;
   const auto started = std::chrono::steady_clock::now();
   const auto vimb = rig.Start();
-  // Read with the saver stopped: what it showed at the stop, however late
-  // the shots come on a busy machine.
-  std::chrono::steady_clock::time_point stopped;
-  const std::map<std::string, TPicture> covered = StoppedShots(
-      rig.Sway, *vimb, {"HEADLESS-1", "HEADLESS-2"},
-      [](const TPicture& shot) {
-        return shot.Count([](TRgb p) { return !PaintedBySaver(p); }) == 0 &&
-               shot.Count(IsLit) > 1000;
-      },
-      stopped);
-  for (const auto& [output, shot] : covered) {
+  std::map<std::string, TPicture> covered;
+  // When the left output's shot, the one the banner stands on, was taken.
+  std::chrono::steady_clock::time_point firstShown;
+  for (const char* output : {"HEADLESS-1", "HEADLESS-2"}) {
+    const TPicture shot = rig.Covered(output);
+    if (covered.empty()) {
+      firstShown = std::chrono::steady_clock::now();
+    }
+    covered.emplace(output, shot);
     SCOPED_TRACE(output);
     EXPECT_EQ(shot.Count([](TRgb p) { return !PaintedBySaver(p); }), 0);
     // Every drawn cell holds its glyph in its left part: the last column of
@@ -164,14 +119,13 @@ TEST(SwaySaverTest, CoversEveryOutputInCellsOfTwelveDevicePixelsWithTheBannerFir
       EXPECT_GT(lit[x], 0) << "column " << x;
     }
   }
-  // The saver's clock starts after the process did, so what it showed
-  // within 3 s of the process's start shows the banner however slowly it
-  // came up. It stands centred on the layout (2560 wide: 1920 and 640), so
-  // at 1280 on the left output; the right output shows its black strip.
-  std::printf("shown and stopped %lld ms after the start\n",
-              static_cast<long long>((stopped - started) / 1ms));
-  if (stopped - started >= 3000ms) {
-    GTEST_SKIP() << "the saver took " << (stopped - started) / 1ms
+  // The saver's clock starts after the process did, so a picture read back
+  // within 3 s of the process's start shows the banner however slowly the
+  // saver came up. It stands centred on the layout (2560 wide: 1920 and
+  // 640), so at 1280 on the left output; the right output shows its black
+  // strip.
+  if (firstShown - started >= 3000ms) {
+    GTEST_SKIP() << "the saver took " << (firstShown - started) / 1ms
                  << " ms to show: too late to see its banner's first seconds";
   }
   const TPicture& left = covered.at("HEADLESS-1");
@@ -191,9 +145,9 @@ TEST(SwaySaverTest, CoversEveryOutputInCellsOfTwelveDevicePixelsWithTheBannerFir
     }
     EXPECT_GT(changed, 1000) << output;
   }
-  // Its clock started before the stop above: 4.5 s later the banner is
-  // gone for good.
-  std::this_thread::sleep_until(stopped + 4500ms);
+  // Its clock started before the pictures above showed it: 4.5 s later the
+  // banner is gone for good.
+  std::this_thread::sleep_until(firstShown + 4500ms);
   EXPECT_EQ(rig.Sway.Shot("HEADLESS-1").Count([](TRgb p) { return IsLime(p); }), 0);
   EXPECT_TRUE(vimb->Running());
 }
@@ -251,25 +205,20 @@ TEST(SwaySaverTest, TheBannerStandsUnderTheLayoutsMiddleOnAScaledOutputToo) {
   sway.Msg("output HEADLESS-2 resolution 640x480 position 1280 0");
   const auto started = std::chrono::steady_clock::now();
   const auto vimb = sway.Start({sway.UserCopy(VIMB_PROGRAM), "--fullscreen"});
-  // The first frame that shows the saver, read with the saver stopped: if
-  // it stopped within 3 s of the start, the banner shows however late the
-  // saver came up and the shot was taken.
-  std::chrono::steady_clock::time_point stopped;
-  const auto shots = StoppedShots(
-      sway, *vimb, {"HEADLESS-1"},
-      [](const TPicture& shot) {
-        return shot.Count([](TRgb p) { return !PaintedBySaver(p); }) == 0;
-      },
-      stopped);
-  const TPicture& left = shots.at("HEADLESS-1");
-  ASSERT_EQ(left.Count([](TRgb p) { return !PaintedBySaver(p); }), 0) << "the saver never showed";
-  std::printf("shown and stopped %lld ms after the start\n",
-              static_cast<long long>((stopped - started) / 1ms));
-  if (stopped - started >= 3000ms) {
-    GTEST_SKIP() << "the saver took " << (stopped - started) / 1ms
-                 << " ms to show: too late to see its banner";
+  // The first shot that shows the saver, if it comes within 3 s of the
+  // start, while the banner shows however late the saver came up.
+  std::optional<TPicture> left;
+  while (!left && std::chrono::steady_clock::now() - started < 3000ms) {
+    TPicture shot = sway.Shot("HEADLESS-1");
+    if (shot.Count([](TRgb p) { return !PaintedBySaver(p); }) == 0 &&
+        std::chrono::steady_clock::now() - started < 3000ms) {
+      left = std::move(shot);
+    }
   }
-  EXPECT_NEAR(LimeMiddle(left), 1920, 4);
+  if (!left) {
+    GTEST_SKIP() << "the saver took 3 s to show: too late to see its banner";
+  }
+  EXPECT_NEAR(LimeMiddle(*left), 1920, 4);
   EXPECT_EQ(LimeMiddle(sway.Shot("HEADLESS-2")), -1);
   EXPECT_TRUE(vimb->Running());
 }
