@@ -481,10 +481,15 @@ TEST(SwayFrameTest, AnOutputThatStopsCallingBackGetsNoNewFramesUntilItCallsAgain
   }
   ASSERT_EQ(frames.size(), 2u);
   // Hidden on another workspace, the nested output is not drawn, so it
-  // stops calling back: its surface gets no frame; the other goes on.
+  // stops calling back: once the frames already under way have come (on a
+  // busy machine, seconds after the move), its surface gets none for 3 s
+  // while the other goes on. A saver that drew unasked would go on drawing
+  // there in every 3 s.
   rig.Outer.Msg("[title=\"wlroots - WL-2\"] move container to workspace 9");
-  std::this_thread::sleep_for(300ms);
   frames = framesOver(3s);
+  for (int tries = 0; tries < 5 && frames.size() != 1; ++tries) {
+    frames = framesOver(3s);
+  }
   ASSERT_EQ(frames.size(), 1u);
   rig.Outer.Msg("[title=\"wlroots - WL-2\"] move container to workspace 1");
   // Shown again, it calls back and gets frames again (at most 20 s).
