@@ -16,7 +16,7 @@ PROJECT_PACKAGES=(
   libx11-dev libxext-dev libxft-dev libxrender-dev libfontconfig-dev pkg-config
   lintian libxml2-utils dpkg-dev fakeroot file libxres-dev man-db binutils
   git osslsigncode openssl faketime diffoscope-minimal locales
-  libxrandr-dev libxfixes-dev openbox weston xwayland desktop-file-utils
+  libxrandr-dev libxfixes-dev libxdamage-dev openbox weston xwayland desktop-file-utils
   libwayland-dev libwayland-bin wayland-protocols sway grim wtype swayidle passwd
   libfreetype-dev libxkbcommon-dev libsystemd-dev libxss-dev systemd
   kwin-wayland libkf5service-bin mutter dbus-daemon dbus-user-session

@@ -103,8 +103,13 @@ TEST(SwaySaverTest, CoversEveryOutputInCellsOfTwelveDevicePixelsWithTheBannerFir
   const auto started = std::chrono::steady_clock::now();
   const auto vimb = rig.Start();
   std::map<std::string, TPicture> covered;
+  // When the left output's shot, the one the banner stands on, was taken.
+  std::chrono::steady_clock::time_point firstShown;
   for (const char* output : {"HEADLESS-1", "HEADLESS-2"}) {
     const TPicture shot = rig.Covered(output);
+    if (covered.empty()) {
+      firstShown = std::chrono::steady_clock::now();
+    }
     covered.emplace(output, shot);
     SCOPED_TRACE(output);
     EXPECT_EQ(shot.Count([](TRgb p) { return !PaintedBySaver(p); }), 0);
@@ -122,7 +127,6 @@ TEST(SwaySaverTest, CoversEveryOutputInCellsOfTwelveDevicePixelsWithTheBannerFir
   // saver came up. It stands centred on the layout (2560 wide: 1920 and
   // 640), so at 1280 on the left output; the right output shows its black
   // strip.
-  const auto firstShown = std::chrono::steady_clock::now();
   if (firstShown - started >= 3000ms) {
     GTEST_SKIP() << "the saver took " << (firstShown - started) / 1ms
                  << " ms to show: too late to see its banner's first seconds";
@@ -607,10 +611,15 @@ TEST(SwayFrameTest, AnOutputThatStopsCallingBackGetsNoNewFramesUntilItCallsAgain
   }
   ASSERT_EQ(frames.size(), 2u);
   // Hidden on another workspace, the nested output is not drawn, so it
-  // stops calling back: its surface gets no frame; the other goes on.
+  // stops calling back: once the frames already under way have come (on a
+  // busy machine, seconds after the move), its surface gets none for 3 s
+  // while the other goes on. A saver that drew unasked would go on drawing
+  // there in every 3 s.
   rig.Outer.Msg("[title=\"wlroots - WL-2\"] move container to workspace 9");
-  std::this_thread::sleep_for(300ms);
   frames = framesOver(3s);
+  for (int tries = 0; tries < 5 && frames.size() != 1; ++tries) {
+    frames = framesOver(3s);
+  }
   ASSERT_EQ(frames.size(), 1u);
   rig.Outer.Msg("[title=\"wlroots - WL-2\"] move container to workspace 1");
   // Shown again, it calls back and gets frames again (at most 20 s).

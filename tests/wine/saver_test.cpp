@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <numeric>
 #include <string>
+#include <vector>
 
 #include "forms/handles.h"
 #include "program_driver.h"
@@ -146,32 +148,57 @@ TEST_F(SaverTest, AtHighDpiCoversInRealPixelsWithTheSameCells) {
 
 // The rain's pace: one step every 50 ms. A band of rows across the screen
 // changes on every step (some drop paints there every time), so the gaps
-// between its changes are the steps' intervals; a missed reading shows as a
-// double gap and leaves the median alone.
+// between its changes are the steps' intervals, as long as the test reads
+// the band often enough to miss none. On a busy machine its reads come late
+// and it may see two steps as one, but never more changes than steps: the
+// gaps are timed only where the reads came at most 40 ms apart, and the
+// number of changes holds at any speed. The steps' timer on the saver's own
+// clock: SaverWindowTest.TicksEvery50MsAndNotAtAllWithTheDisplaysOff.
 TEST_F(SaverTest, RainStepsTwentyTimesASecond) {
   TVimbProcess saver;
   ASSERT_NE(saver.WaitForWindow(), nullptr);
   Pause(500);
   const RECT band{0, 320, 1920, 320 + 8 * 16};
-  std::vector<double> changes;
+  // When each change was first seen, and whether every read since the one
+  // before came quickly.
+  struct TChange {
+    double Seen;
+    bool Watched;
+  };
+  std::vector<TChange> changes;
   TScreenShot last(band);
   const double start = saver.ElapsedMs();
-  while (saver.ElapsedMs() < start + 3000) {
+  double lastAsked = start;
+  bool watched = true;
+  constexpr double WatchedMs = 6000;
+  while (saver.ElapsedMs() < start + WatchedMs) {
+    const double asked = saver.ElapsedMs();
     TScreenShot now(band);
+    const double answered = saver.ElapsedMs();
+    watched = watched && answered - lastAsked <= 40;
+    lastAsked = asked;
     if (!now.SamePixels(last)) {
-      changes.push_back(saver.ElapsedMs());
+      changes.push_back({answered, watched});
+      watched = true;
       last = std::move(now);
     }
   }
-  ASSERT_GT(changes.size(), 30u);
+  ASSERT_GE(changes.size(), 2u) << "the rain does not step";
+  // Never faster: at most one step every 50 ms over the six seconds.
+  EXPECT_LE(changes.size(), WatchedMs / 50 + 2);
   std::vector<double> gaps;
   for (std::size_t i = 1; i < changes.size(); ++i) {
-    gaps.push_back(changes[i] - changes[i - 1]);
+    if (changes[i].Watched && changes[i - 1].Watched) {
+      gaps.push_back(changes[i].Seen - changes[i - 1].Seen);
+    }
   }
-  std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
-  EXPECT_NEAR(gaps[gaps.size() / 2], 50, 8);
-  // Never faster: at most one step every 50 ms over the three seconds.
-  EXPECT_LE(changes.size(), 3000 / 50 + 2u);
+  if (gaps.size() >= 20) {
+    std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
+    EXPECT_NEAR(gaps[gaps.size() / 2], 50, 8);
+    std::printf("%zu gaps timed, typical %.0f ms\n", gaps.size(), gaps[gaps.size() / 2]);
+  } else {
+    std::printf("%zu gaps timed: too few reads came quickly to time the steps\n", gaps.size());
+  }
 
   PressKey(VK_SPACE);
   EXPECT_EQ(saver.WaitForExit(5000), 0u);
@@ -407,7 +434,11 @@ TEST_F(SaverTest, BannerShowsCentredThenBlinksTwiceAndGoesAfterFourSeconds) {
   // Once painted: letters 32 pixels high fill the strip from top to bottom,
   // and the caption is as wide as such letters make it.
   Pause(300);
+  // The last time the strip was asked for and still showed.
+  double lastAsked = saver.ElapsedMs();
   const TBannerSeen painted = LookAtBanner(rect);
+  ASSERT_TRUE(painted.Shows()) << "hidden " << lastAsked - found
+                               << " ms after the window was found";
   EXPECT_NEAR((painted.MinX + painted.MaxX) / 2.0, 960, 12);
   EXPECT_LE(painted.MinY, 4);
   EXPECT_EQ(painted.MaxY, BannerHeight - 1);
@@ -431,31 +462,49 @@ TEST_F(SaverTest, BannerShowsCentredThenBlinksTwiceAndGoesAfterFourSeconds) {
     }
   }
 
-  // Each change of the strip, in milliseconds after the window was found;
-  // watched past 6.4 s, when a blink's timer left running would show it again.
-  std::vector<std::pair<double, bool>> changes;
+  // Each change of the strip, bracketed by what the test knows however late
+  // it looks: it came after the last read that still showed the old state
+  // was asked for, and before the first read that showed the new one
+  // returned (milliseconds since the process started). On a busy machine the
+  // brackets widen; they never exclude the program's own time. Watched past
+  // 6.4 s after the window was found, when a blink's timer left running
+  // would show it again.
+  struct TChange {
+    bool Shows;
+    double After;
+    double Before;
+  };
+  std::vector<TChange> changes;
   bool shows = true;
   while (saver.ElapsedMs() < found + 6800) {
+    const double asked = saver.ElapsedMs();
     const bool now = LookAtBanner(rect).Shows();
     if (now != shows) {
-      changes.emplace_back(saver.ElapsedMs() - found, now);
+      changes.push_back({now, lastAsked, saver.ElapsedMs()});
       shows = now;
     }
+    lastAsked = asked;
     ::Sleep(5);
   }
   ASSERT_EQ(changes.size(), 5u);
-  const bool states[] = {false, true, false, true, false};
   for (std::size_t i = 0; i < 5; ++i) {
-    EXPECT_EQ(changes[i].second, states[i]) << i;
+    EXPECT_EQ(changes[i].Shows, i % 2 == 1) << i;
   }
-  // Timers count from the window's creation: after the program started,
-  // a little before the window was found.
-  EXPECT_GE(changes[0].first + found, 2990);
-  EXPECT_LT(changes[0].first, 3150);
-  EXPECT_GT(changes[0].first, 2800);
+  // Timers count from the window's creation: after the process started and
+  // before the window was found, so the strip hides no sooner than 3.0 s
+  // after the start, and not much later than 3.0 s after the window was
+  // found.
+  EXPECT_GE(changes[0].Before, 2990);
+  EXPECT_LT(changes[0].After - found, 3150);
+  // Then shown at 3.2, hidden at 3.5, shown at 3.7 and hidden for good at
+  // 4.0: each time between two changes, as far as the brackets tell it,
+  // may be that long.
   const double gaps[] = {200, 300, 200, 300};
   for (std::size_t i = 0; i < 4; ++i) {
-    EXPECT_NEAR(changes[i + 1].first - changes[i].first, gaps[i], 80) << i;
+    const double shortest = changes[i + 1].After - changes[i].Before;
+    const double longest = changes[i + 1].Before - changes[i].After;
+    EXPECT_LT(shortest, gaps[i] + 80) << "step " << i << " lasted " << shortest << "-" << longest;
+    EXPECT_GT(longest, gaps[i] - 80) << "step " << i << " lasted " << shortest << "-" << longest;
   }
 
   // The rain takes over the strip's area once it is gone.

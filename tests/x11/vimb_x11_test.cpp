@@ -8,11 +8,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <map>
+#include <optional>
 #include <thread>
 
 #include "program.h"
 #include "screen.h"
+#include "tick_log.h"
 #include "x_server.h"
 
 namespace x11test {
@@ -152,17 +156,30 @@ constexpr auto WatchedFor = 6000ms;
 TEST_F(PictureTest, EveryColumnRainsAndTheStripJoinsTheRainAfterFourSeconds) {
   const int height = WatchedRows * CellH;
   const Window window = MakeWindow(X, 0, 0, X.Width(), height);
+  TTickLog log(X.Dpy(), window, 2 * CellH);
   TProgram vimb({"--window-id", std::to_string(window)}, {Display(X)});
   TColumnWatch columns(X.Width());
   bool limeLate = false;
   int litInStrip = 0;
   const auto start = TClock::now();
-  for (auto elapsed = 0ms; elapsed < WatchedFor + 500ms;
-       elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(TClock::now() - start)) {
+  // The strip's last step comes 4 s after the saver's clock started, which
+  // was a tick before its first tick: past 4.5 s after that tick (the
+  // server's time of it) the strip is gone, even with the program running
+  // late, however late the program started and the test looks.
+  std::optional<TClock::time_point> stripGone;
+  for (;;) {
+    const auto asked = TClock::now();
+    if ((asked - start > WatchedFor + 500ms && stripGone && asked > *stripGone + 500ms) ||
+        asked - start > 30s) {
+      break;
+    }
     const TShot shot(X.Dpy(), window, 0, 0, X.Width(), height);
+    log.Read(0ms);
+    if (!stripGone && !log.Ticks().empty()) {
+      stripGone = ServerTime(log.Ticks()[0]) + 4500ms;
+    }
     columns.Look(shot);
-    // Well past the strip's last step (4 s after the program's start).
-    if (elapsed > WatchedFor) {
+    if (stripGone && asked > *stripGone) {
       limeLate = limeLate || AnyLime(shot, 0, height);
       for (int y = 0; y < BannerH; ++y) {
         for (int x = 0; x < shot.Width(); ++x) {
@@ -173,6 +190,7 @@ TEST_F(PictureTest, EveryColumnRainsAndTheStripJoinsTheRainAfterFourSeconds) {
     std::this_thread::sleep_for(10ms);
   }
   ASSERT_TRUE(vimb.Running()) << vimb.Stderr();
+  ASSERT_TRUE(stripGone) << "no tick in 30 s";
   columns.ExpectEveryColumnRained();
   EXPECT_FALSE(limeLate);
   EXPECT_GT(litInStrip, 0);
@@ -282,65 +300,74 @@ TEST_F(PictureTest, BannerBlinksOnTheSaversSchedule) {
               changes[1].Before - changes[0].After);
 }
 
+// The rain's pace on the program's side of the screen: the X server's time
+// of each tick's first draw (see TTickLog), which a late test reads late but
+// unchanged. The ticks come on a 50 ms clock that is never early and, after
+// a stall, goes on without catching up: each tick's lateness against that
+// clock started at the first tick is at least the first one's, so over 60
+// ticks the least lateness among twenty ticks near the end never falls
+// below the least among twenty near the start, however busy the machine
+// (ticks 40 ms apart fall 600 ms behind it). Slower ticks show in the
+// typical gap: a stall lengthens one gap and shortens none of the others.
 TEST_F(PictureTest, RainAdvancesTwentyTimesASecond) {
+  TTickLog log(X.Dpy(), X.Root(), 2 * CellH);
   TProgram vimb({"--root"}, {Display(X)});
-  std::this_thread::sleep_for(1000ms);
-  // Below the strip, while it stands still: every change is a tick.
-  std::vector<double> ticks;
-  const auto start = TClock::now();
-  TShot last(X.Dpy(), X.Root(), 0, BannerH, X.Width(), 200);
-  while (TClock::now() - start < 1500ms) {
-    TShot shot(X.Dpy(), X.Root(), 0, BannerH, X.Width(), 200);
-    const double at = std::chrono::duration<double, std::milli>(TClock::now() - start).count();
-    // A tick seen in two halves counts once.
-    if (!(shot == last) && (ticks.empty() || at - ticks.back() > 20)) {
-      ticks.push_back(at);
+  constexpr std::size_t First = 5;
+  constexpr std::size_t Apart = 60;
+  constexpr std::size_t Among = 20;
+  ASSERT_TRUE(log.WaitForTicks(First + Apart + Among, 40s))
+      << log.Ticks().size() << " ticks seen; " << vimb.Stderr();
+  const std::vector<std::uint32_t>& ticks = log.Ticks();
+  const auto sinceFirst = [&](std::size_t k) {
+    return static_cast<double>(static_cast<std::int32_t>(ticks[k] - ticks[0]));
+  };
+  const auto leastLateness = [&](std::size_t from) {
+    double least = 1e9;
+    for (std::size_t k = from; k < from + Among; ++k) {
+      least = std::min(least, sinceFirst(k) - 50.0 * static_cast<double>(k));
     }
-    last = std::move(shot);
-    std::this_thread::sleep_for(2ms);
-  }
-  ASSERT_GT(ticks.size(), 10u);
+    return least;
+  };
+  const double early = leastLateness(First);
+  const double late = leastLateness(First + Apart);
+  EXPECT_GT(late - early, -100) << "ticks came faster than 20 a second";
   std::vector<double> gaps;
-  for (std::size_t i = 1; i < ticks.size(); ++i) {
-    gaps.push_back(ticks[i] - ticks[i - 1]);
+  for (std::size_t k = 1; k < ticks.size(); ++k) {
+    gaps.push_back(sinceFirst(k) - sinceFirst(k - 1));
   }
   std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
   EXPECT_NEAR(gaps[gaps.size() / 2], 50, 8);
-  EXPECT_NEAR(static_cast<double>(ticks.size()), 30, 5);
+  std::printf(
+      "least lateness %.0f ms near the start, %.0f ms %zu ticks later; typical gap %.0f ms\n",
+      early, late, Apart, gaps[gaps.size() / 2]);
 }
 
 // After a stall (the machine suspended, the process stopped) the rain goes on
 // at its pace: the ticks it missed are not made up in a burst. Stopped for a
-// second, it draws one tick at once on resuming, not twenty.
+// second, it draws one tick at once on resuming and the next 50 ms later,
+// so on the server's clock at most two ticks come within 100 ms of the
+// resume, however late the test reads them; catching up would draw twenty.
 TEST(PaceTest, AfterAStallTheRainGoesOnWithoutCatchingUp) {
   TXServer x(480, 960);
+  TTickLog log(x.Dpy(), x.Root(), 2 * CellH);
   TProgram vimb({"--root"}, {Display(x)});
-  std::this_thread::sleep_for(1000ms);
-  ASSERT_TRUE(vimb.Running()) << vimb.Stderr();
+  ASSERT_TRUE(log.WaitForTicks(10, 30s)) << vimb.Stderr();
   vimb.Signal(SIGSTOP);
-  std::this_thread::sleep_for(100ms);
-  const TShot before = Screen(x);
   std::this_thread::sleep_for(1000ms);
+  // Every report of what it drew before it stopped.
+  XSync(x.Dpy(), False);
+  log.Read(0ms);
+  const std::size_t before = log.Ticks().size();
+  const std::uint32_t resumed = ServerMs(TClock::now());
   vimb.Signal(SIGCONT);
-  std::this_thread::sleep_for(30ms);
-  const TShot after = Screen(x);
-  // Cells below the banner that changed: one tick touches at most three per
-  // drop, two drops a column, so under a tenth of a column's 58 rows.
-  int changed = 0;
-  int cells = 0;
-  for (int row = 2; row < 960 / CellH; ++row) {
-    for (int column = 0; column < 480 / CellW; ++column) {
-      ++cells;
-      bool differs = false;
-      for (int y = row * CellH; y < row * CellH + CellH && !differs; ++y) {
-        for (int i = column * CellW; i < column * CellW + CellW && !differs; ++i) {
-          differs = !(before.At(i, y) == after.At(i, y));
-        }
-      }
-      changed += differs;
-    }
+  ASSERT_TRUE(log.WaitForTicks(before + 5, 30s)) << "the rain did not go on";
+  int soon = 0;
+  for (std::size_t k = before; k < log.Ticks().size(); ++k) {
+    const std::int32_t after = static_cast<std::int32_t>(log.Ticks()[k] - resumed);
+    ASSERT_GE(after, 0) << "tick " << k << " drawn before the resume";
+    soon += after < 100;
   }
-  EXPECT_LT(changed, cells / 5) << changed << " of " << cells << " cells changed";
+  EXPECT_LE(soon, 2) << soon << " ticks within 100 ms of the resume";
 }
 
 // ---------------------------------------------------------------- glyphs
