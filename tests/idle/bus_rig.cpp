@@ -176,7 +176,9 @@ std::optional<idletest::TLogLine> LineAfter(TLoop& loop, const testprocess::TChi
   loop.RunUntil(
       [&] {
         for (const idletest::TLogLine& line : idletest::TimedLines(service.Stderr())) {
-          if (line.Time >= after && line.Text.find(text) != std::string::npos) {
+          // Stamped in whole milliseconds, cut short: a line of the
+          // millisecond `after` falls in may read just before it.
+          if (line.Time >= after - 0.001 && line.Text.find(text) != std::string::npos) {
             found = line;
             return true;
           }
