@@ -30,12 +30,11 @@ TLayoutSurface::TLayoutSurface()
 }
 
 rain::TRect TLayoutSurface::SetViews(std::vector<TOutputView*> views) {
-  FViews = std::move(views);
   // The layout stretched by the largest scale among the outputs: each
   // output's picture, at its own scale, then fits in its place and no two
   // overlap (a lower scale leaves part of its place unseen).
   FStretch = 1;
-  for (const TOutputView* view : FViews) {
+  for (const TOutputView* view : views) {
     if (const TOutput* output = view->Output()) {
       const std::int32_t width = output->Logical.Right - output->Logical.Left;
       const std::int32_t height = output->Logical.Bottom - output->Logical.Top;
@@ -47,14 +46,21 @@ rain::TRect TLayoutSurface::SetViews(std::vector<TOutputView*> views) {
   }
   FOriginX = 0;
   FOriginY = 0;
+  FViews.clear();
   std::vector<rain::TRect> places;
-  for (const TOutputView* view : FViews) {
+  for (TOutputView* view : views) {
     places.push_back(PlaceOf(*view));
   }
   const rain::TRect cover = saver::CoveringRect(places);
   FOriginX = cover.Left;
   FOriginY = cover.Top;
-  return {0, 0, cover.Right - cover.Left, cover.Bottom - cover.Top};
+  for (TOutputView* view : views) {
+    FViews.push_back({view, PlaceOf(*view)});
+  }
+  const rain::TRect picture{0, 0, cover.Right - cover.Left, cover.Bottom - cover.Top};
+  // A view new or resized shows black where the others show the rain.
+  FMemo.Reset(picture.Right, picture.Bottom);
+  return picture;
 }
 
 rain::TRect TLayoutSurface::PlaceOf(const TOutputView& view) const {
@@ -73,17 +79,32 @@ void TLayoutSurface::SetFontHeight(std::int32_t height) {
   }
 }
 
+namespace {
+
+// `r` moved by (dx, dy).
+rain::TRect Moved(const rain::TRect& r, std::int32_t dx, std::int32_t dy) {
+  return {r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy};
+}
+
+rain::TRect Intersection(const rain::TRect& a, const rain::TRect& b) {
+  return {std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
+          std::min(a.Bottom, b.Bottom)};
+}
+
+}  // namespace
+
 void TLayoutSurface::Fill(const rain::TRect& rect, rain::TColor color, const rain::TRect& clip) {
-  for (TOutputView* view : FViews) {
-    const rain::TRect place = PlaceOf(*view);
-    const auto local = [&](const rain::TRect& r) {
-      return rain::TRect{r.Left - place.Left, r.Top - place.Top, r.Right - place.Left,
-                         r.Bottom - place.Top};
-    };
-    const rain::TRect area = view->Clipped(local(rect), local(clip));
+  // A drop's tail blanking a cell already black (it waits on its row).
+  if (!FMemo.FillChanges(Intersection(rect, clip), color)) {
+    return;
+  }
+  for (const TPlacedView& placed : FViews) {
+    const rain::TRect& place = placed.Place;
+    const rain::TRect area = placed.View->Clipped(Moved(rect, -place.Left, -place.Top),
+                                                  Moved(clip, -place.Left, -place.Top));
     if (area.Right > area.Left && area.Bottom > area.Top) {
-      view->Picture(area, true).Fill(area, color, area);
-      view->Damage(area);
+      placed.View->Picture(area, true).Fill(area, color, area);
+      placed.View->Damage(area);
     }
   }
 }
@@ -92,27 +113,25 @@ void TLayoutSurface::Text(const raster::TCoverageFont& font, const std::string& 
                           std::int32_t x, std::int32_t top, rain::TColor ink,
                           const rain::TRect& clip) {
   const std::int32_t width = font.Advance(text);
-  for (TOutputView* view : FViews) {
-    const rain::TRect place = PlaceOf(*view);
-    const std::int32_t dx = -place.Left;
-    const std::int32_t dy = -place.Top;
-    const rain::TRect localClip{clip.Left + dx, clip.Top + dy, clip.Right + dx, clip.Bottom + dy};
-    // Glyphs may reach a little past their advance: damage a margin of a
-    // cell's width either side.
-    const rain::TRect box{x + dx - font.Height(), top + dy, x + dx + width + font.Height(),
-                          top + dy + font.Height()};
-    const rain::TRect area = view->Clipped(box, localClip);
+  // Glyphs may reach a little past their advance: damage a margin of a
+  // cell's width either side.
+  const rain::TRect box{x - font.Height(), top, x + width + font.Height(), top + font.Height()};
+  FMemo.Forget(Intersection(box, clip));
+  for (const TPlacedView& placed : FViews) {
+    const std::int32_t dx = -placed.Place.Left;
+    const std::int32_t dy = -placed.Place.Top;
+    const rain::TRect area = placed.View->Clipped(Moved(box, dx, dy), Moved(clip, dx, dy));
     if (area.Right <= area.Left || area.Bottom <= area.Top) {
       continue;
     }
-    raster::TPixelImage& picture = view->Picture(area, false);
+    raster::TPixelImage& picture = placed.View->Picture(area, false);
     std::int32_t pen = x + dx;
     for (const char c : text) {
       const raster::TGlyphCoverage& glyph = font.Glyph(c);
       picture.Blend(glyph, pen, top + dy + font.Ascent(), ink, area);
       pen += glyph.Advance;
     }
-    view->Damage(area);
+    placed.View->Damage(area);
   }
 }
 
@@ -128,17 +147,18 @@ void TLayoutSurface::TextOut(std::int32_t x, std::int32_t y, char glyph) {
     // draws fill a cell whole or put a digit's box at its top left, so the
     // rest of the cell is black: the draw covers the cell whole, and the
     // buffer need not first be brought up to date there.
-    for (TOutputView* view : FViews) {
-      const rain::TRect place = PlaceOf(*view);
-      const rain::TRect localClip{clip.Left - place.Left, clip.Top - place.Top,
-                                  clip.Right - place.Left, clip.Bottom - place.Top};
-      const std::int32_t left = x - place.Left;
-      const std::int32_t top = y - place.Top;
-      const rain::TRect area =
-          view->Clipped({left, top, left + entry.Width, top + entry.Height}, localClip);
+    const rain::TRect cell{x, y, x + entry.Width, y + entry.Height};
+    // The same digit in the same tone where it stands already: nothing to draw.
+    if (!FMemo.DigitChanges(Intersection(cell, clip), FFontColor, glyph)) {
+      return;
+    }
+    for (const TPlacedView& placed : FViews) {
+      const rain::TRect& place = placed.Place;
+      const rain::TRect area = placed.View->Clipped(Moved(cell, -place.Left, -place.Top),
+                                                    Moved(clip, -place.Left, -place.Top));
       if (area.Right > area.Left && area.Bottom > area.Top) {
-        view->Picture(area, true).Put(entry, left, top, area);
-        view->Damage(area);
+        placed.View->Picture(area, true).Put(entry, x - place.Left, y - place.Top, area);
+        placed.View->Damage(area);
       }
     }
     return;
@@ -163,20 +183,20 @@ std::int32_t TLayoutSurface::MiddleOf(std::int32_t width) const {
   // The middle of the layout as the outputs lie in it (logical pixels),
   // found in the picture on the output it falls on, at that output's scale.
   std::vector<rain::TRect> outputs;
-  for (const TOutputView* view : FViews) {
-    if (view->Output() != nullptr) {
-      outputs.push_back(view->Output()->Logical);
+  for (const TPlacedView& placed : FViews) {
+    if (placed.View->Output() != nullptr) {
+      outputs.push_back(placed.View->Output()->Logical);
     }
   }
   const rain::TRect layout = saver::CoveringRect(outputs);
   const std::int32_t middle = layout.Left + (layout.Right - layout.Left) / 2;
-  for (const TOutputView* view : FViews) {
-    const TOutput* output = view->Output();
+  for (const TPlacedView& placed : FViews) {
+    const TOutput* output = placed.View->Output();
     if (output != nullptr && output->Logical.Left <= middle && middle < output->Logical.Right) {
       const std::int64_t logicalWidth = output->Logical.Right - output->Logical.Left;
-      return PlaceOf(*view).Left +
+      return placed.Place.Left +
              static_cast<std::int32_t>((middle - output->Logical.Left) *
-                                       std::int64_t{view->Width()} / logicalWidth);
+                                       std::int64_t{placed.View->Width()} / logicalWidth);
     }
   }
   // The plain window, or a middle between outputs: the picture's.

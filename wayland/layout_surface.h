@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "raster/cell_memo.h"
 #include "raster/coverage_font.h"
 #include "raster/tone_atlas.h"
 #include "saver/saver_surface.h"
@@ -14,8 +15,9 @@ namespace wayland {
 // coordinates, lands in every view it overlaps. A view stands in the
 // picture at its output's place in the layout stretched by the largest
 // output scale, its picture's device pixels one to one, so the rain's cells
-// are 12 x 16 device pixels on every output whatever its scale. The banner stands centred on the
-// layout.
+// are 12 x 16 device pixels on every output whatever its scale. The banner
+// stands centred on the layout. A rain draw that would leave its cell as it
+// is (TCellMemo) reaches no view.
 class TLayoutSurface final : public saver::ISaverSurface, private rain::IDrawSurface {
  public:
   TLayoutSurface();
@@ -48,7 +50,12 @@ class TLayoutSurface final : public saver::ISaverSurface, private rain::IDrawSur
   void Text(const raster::TCoverageFont& font, const std::string& text, std::int32_t x,
             std::int32_t top, rain::TColor ink, const rain::TRect& clip);
 
-  std::vector<TOutputView*> FViews;
+  struct TPlacedView {
+    TOutputView* View;
+    rain::TRect Place;  // where it lies in the picture
+  };
+  std::vector<TPlacedView> FViews;
+  raster::TCellMemo FMemo;
   std::int32_t FOriginX = 0;
   std::int32_t FOriginY = 0;
   std::int32_t FStretch = 1;
