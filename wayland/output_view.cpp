@@ -15,6 +15,8 @@ namespace {
 constexpr std::int32_t WindowWidth = 800;
 constexpr std::int32_t WindowHeight = 600;
 constexpr const char* Title = "Tazel's Morvix";
+// The layer surface's keyboard interactivity: every key comes to it.
+constexpr std::uint32_t KeyboardExclusive = 1;
 
 }  // namespace
 
@@ -47,7 +49,7 @@ TOutputView::TOutputView(TGlobals& globals, TOutput* output, TViewKind kind)
                           ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT | ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
     // Over panels and their reserved edges too.
     zwlr_layer_surface_v1_set_exclusive_zone(FLayer.get(), -1);
-    zwlr_layer_surface_v1_set_keyboard_interactivity(FLayer.get(), 1);  // exclusive
+    zwlr_layer_surface_v1_set_keyboard_interactivity(FLayer.get(), KeyboardExclusive);
     static const zwlr_layer_surface_v1_listener listener{
         [](void* data, zwlr_layer_surface_v1* layer, std::uint32_t serial, std::uint32_t width,
            std::uint32_t height) {
@@ -252,6 +254,15 @@ raster::TPixelImage& TOutputView::Picture(const rain::TRect& area, bool opaque) 
 
 void TOutputView::Damage(const rain::TRect& rect) {
   FDamage.Damage(rect);
+}
+
+void TOutputView::AskForKeyboard() {
+  if (FLayer && Configured() && !FClosed) {
+    // A commit with nothing new but this: the compositor looks again at
+    // which surface takes the keyboard.
+    zwlr_layer_surface_v1_set_keyboard_interactivity(FLayer.get(), KeyboardExclusive);
+    wl_surface_commit(FSurface.get());
+  }
 }
 
 std::optional<saver::TClock::time_point> TOutputView::WaitingSince() const {

@@ -70,6 +70,10 @@ class TOutputView {
   void Damage(const rain::TRect& rect);
   // Sends what changed, when the compositor is ready for a frame.
   void Present();
+  // Asks for the keyboard again. The compositor gives it to one of the
+  // saver's layer surfaces; when that one's output goes, sway gives it to
+  // none of the others until one of them asks anew.
+  void AskForKeyboard();
   // When it sent the frame whose callback has not come yet, if one has not.
   std::optional<saver::TClock::time_point> WaitingSince() const;
 

@@ -120,6 +120,14 @@ void TSaverSession::LetGo(TOutput& output) {
   FViews.erase(output.Name);
   FLayoutChanged = true;
   FPointer.Restart();  // it may stand over another output now without having moved
+  KeepKeyboard();
+}
+
+void TSaverSession::KeepKeyboard() {
+  // The view gone may have held the keyboard: every key must still end the saver.
+  for (const auto& [name, view] : FViews) {
+    view->AskForKeyboard();
+  }
 }
 
 bool TSaverSession::AnyFullscreenClosed() const {
@@ -136,13 +144,18 @@ void TSaverSession::Relayout() {
 
 void TSaverSession::Update() {
   // A layer surface the compositor closed is let go (its output is going).
+  bool closed = false;
   for (auto it = FViews.begin(); it != FViews.end();) {
     if (FKind == TViewKind::Layer && it->second->Closed()) {
       it = FViews.erase(it);
-      FLayoutChanged = true;
+      closed = true;
     } else {
       ++it;
     }
+  }
+  if (closed) {
+    FLayoutChanged = true;
+    KeepKeyboard();
   }
   std::vector<TOutputView*> fresh;
   for (TOutputView* view : AllViews()) {

@@ -38,6 +38,8 @@ class TSaverSession {
   void Cover(TOutput& output);
 
   void LetGo(TOutput& output);
+  // After a view went: the others ask for the keyboard again.
+  void KeepKeyboard();
 
   bool AnyFullscreenClosed() const;
 

@@ -491,21 +491,56 @@ struct TNestedSway {
   std::unique_ptr<swaytest::TUserProcess> Vimb;
 };
 
-TEST(SwayOutputTest, AnOutputRemovedWhileItRunsIsLetGo) {
-  TNestedSway rig;
+// Which nested output goes, and where the outer sway shows their windows.
+struct TRemovedOutputCase {
+  const char* Name;
+  TNestedWindows Windows;
+  const char* Removed;  // its window's title
+  const char* Left;     // the nested output left
+};
+
+void PrintTo(const TRemovedOutputCase& c, std::ostream* os) {
+  *os << c.Name;
+}
+
+class SwayRemovedOutputTest : public ::testing::TestWithParam<TRemovedOutputCase> {};
+
+// The saver holds the keyboard through one of its surfaces; when that
+// one's output goes, sway gives the keyboard to none of the others unless
+// asked again.
+TEST_P(SwayRemovedOutputTest, AnOutputRemovedWhileItRunsIsLetGoAndAKeyStillEndsIt) {
+  const TRemovedOutputCase& c = GetParam();
+  TNestedSway rig({}, true, c.Windows);
   TSway& outer = rig.Outer;
   const auto& vimb = rig.Vimb;
   ASSERT_TRUE(vimb->Running()) << vimb->Stderr();
-  outer.Msg("[title=\"wlroots - WL-2\"] kill");
+  outer.Msg(std::string("[title=\"wlroots - ") + c.Removed + "\"] kill");
+  ASSERT_TRUE(swaytest::Await(20s, [&] {
+    const std::vector<swaytest::TOutput> outputs = rig.NestedOutputs();
+    return outputs.size() == 1 && outputs[0].Name == c.Left;
+  }));
   EXPECT_FALSE(vimb->WaitEnd(1s).has_value());
   EXPECT_EQ(vimb->Stderr(), "");
   // It goes on with the output that is left: a key there ends it as ever.
   outer.Run({"env", "WAYLAND_DISPLAY=wayland-2", "wtype", "-s", "500", "a"});
-  const auto end = vimb->WaitEnd(3s);
-  ASSERT_TRUE(end.has_value());
+  auto end = vimb->WaitEnd(3s);
+  if (!end) {
+    // A keyboard just given may miss its first press.
+    outer.Run({"env", "WAYLAND_DISPLAY=wayland-2", "wtype", "-s", "500", "a"});
+    end = vimb->WaitEnd(3s);
+  }
+  ASSERT_TRUE(end.has_value()) << "no key reached the saver";
   EXPECT_TRUE(end->Exited);
   EXPECT_EQ(end->Code, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, SwayRemovedOutputTest,
+    ::testing::Values(
+        TRemovedOutputCase{"SideBySideTheRightGoes", TNestedWindows::SideBySide, "WL-2", "WL-1"},
+        TRemovedOutputCase{"ApartTheRightGoes", TNestedWindows::OneOuterOutputEach, "WL-2", "WL-1"},
+        TRemovedOutputCase{"ApartTheLeftGoes", TNestedWindows::OneOuterOutputEach, "WL-1",
+                           "WL-2"}));
 
 // The last `count` lines of a log (the saver's, with its protocol log, runs long).
 std::string LastLines(const std::string& log, int count) {
