@@ -34,6 +34,10 @@ start_bench_sway() {
   local outputs=$1 line i
   shift
   id "$SWAY_USER" >/dev/null 2>&1 || useradd -m "$SWAY_USER"
+  # The X sockets' folder as the system keeps it: wlroots makes it missing,
+  # owned by the sway user, and another user's sway (the tests') then has
+  # no XWayland ("not owned by root or us").
+  install -d -m 1777 -o root -g root /tmp/.X11-unix
   sway_dir="$(mktemp -d /tmp/vimb-sway-XXXXXX)"
   chmod 755 "$sway_dir"
   install -d -m 700 -o "$SWAY_USER" "$sway_dir/run"

@@ -188,6 +188,16 @@ std::vector<std::string> TUserSession::BaseEnvironment() const {
 
 TSway::TSway(const TSwayOptions& options) : TUserSession("vimb-sway") {
   const std::string displayFile = RuntimeDir() + "/x-display";
+  if (options.XWayland) {
+    // The X sockets' folder as the system keeps it: wlroots makes it when
+    // missing, owned by the user it runs as, and sways of other users (the
+    // benchmarks') then start no XWayland ("not owned by root or us").
+    const char* sockets = "/tmp/.X11-unix";
+    mkdir(sockets, 01777);
+    if (chown(sockets, 0, 0) != 0 || chmod(sockets, 01777) != 0) {
+      throw std::runtime_error("cannot give /tmp/.X11-unix to root");
+    }
+  }
   {
     std::ofstream config(RuntimeDir() + "/config");
     config << "xwayland " << (options.XWayland ? "enable" : "disable") << "\n";
