@@ -93,9 +93,18 @@ rain::TRect Intersection(const rain::TRect& a, const rain::TRect& b) {
 
 }  // namespace
 
+bool TLayoutSurface::Shown(const rain::TRect& rect) const {
+  return std::any_of(FViews.begin(), FViews.end(), [&](const TPlacedView& placed) {
+    const rain::TRect& place = placed.Place;
+    return rect.Left < place.Right && place.Left < rect.Right && rect.Top < place.Bottom &&
+           place.Top < rect.Bottom;
+  });
+}
+
 void TLayoutSurface::Fill(const rain::TRect& rect, rain::TColor color, const rain::TRect& clip) {
-  // A drop's tail blanking a cell already black (it waits on its row).
-  if (!FMemo.FillChanges(Intersection(rect, clip), color)) {
+  // Where no output shows it, or a drop's tail blanking a cell already
+  // black (it waits on its row): nothing to draw.
+  if (!Shown(rect) || !FMemo.FillChanges(Intersection(rect, clip), color)) {
     return;
   }
   for (const TPlacedView& placed : FViews) {
@@ -148,8 +157,10 @@ void TLayoutSurface::TextOut(std::int32_t x, std::int32_t y, char glyph) {
     // rest of the cell is black: the draw covers the cell whole, and the
     // buffer need not first be brought up to date there.
     const rain::TRect cell{x, y, x + entry.Width, y + entry.Height};
-    // The same digit in the same tone where it stands already: nothing to draw.
-    if (!FMemo.DigitChanges(Intersection(cell, clip), FFontColor, glyph)) {
+    // Where no output shows it (drops fall over the unseen part of a
+    // scale-1 output's stretched place too), or the same digit in the same
+    // tone where it stands already: nothing to draw.
+    if (!Shown(cell) || !FMemo.DigitChanges(Intersection(cell, clip), FFontColor, glyph)) {
       return;
     }
     for (const TPlacedView& placed : FViews) {

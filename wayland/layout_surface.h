@@ -44,6 +44,8 @@ class TLayoutSurface final : public saver::ISaverSurface, private rain::IDrawSur
   // Where the banner's middle falls in a picture `width` wide: under the
   // middle of the layout.
   std::int32_t MiddleOf(std::int32_t width) const;
+  // Whether some view shows part of `rect` (picture coordinates).
+  bool Shown(const rain::TRect& rect) const;
   // Fills `rect` (picture coordinates) in every view, within `clip`.
   void Fill(const rain::TRect& rect, rain::TColor color, const rain::TRect& clip);
   // A line of text, its top left at (x, top), over what is there.
