@@ -182,17 +182,16 @@ class TCellPicture final : public rain::IDrawSurface {
   // The banner over the top `height` pixels, the rain kept below it; 0:
   // the strip uncovered, black.
   void Banner(std::int32_t height) {
+    // The strip black either way (the banner's first draw, or uncovered),
+    // then the caption over it while it shows.
+    FRainTop = 0;
+    SetBrushColor(rain::clBlack);
+    FillRect({0, 0, FWidth, 30});
     if (height > 0) {
-      FRainTop = 0;
-      FillRect({0, 0, FWidth, height});
       if (FMemo) {
         FMemo->Forget({40, 4, 90, 20});
       }
       Paint({40, 4, 90, 20}, 0x00FF00);
-    } else {
-      FRainTop = 0;
-      SetBrushColor(rain::clBlack);
-      FillRect({0, 0, FWidth, 30});
     }
     FRainTop = height;
   }
