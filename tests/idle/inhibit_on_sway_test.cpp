@@ -236,7 +236,12 @@ TEST_F(InhibitOnSwayTest, ActiveChangedGetActiveAndSimulateUserActivity) {
   EXPECT_TRUE(FLoop.RunUntil([&] { return seen.Signals() >= 2; }));
   EXPECT_EQ(seen.Last(), 0);
   EXPECT_EQ(active(), 0);
-  const auto again = LineAfter("showing the saver", poked);
+  // The run's second showing: the first may share the poke's millisecond,
+  // so a line at or after the poke could still be the first.
+  ASSERT_TRUE(FLoop.RunUntil(
+      [&] { return idletest::CountLines(*FService, "showing the saver") >= 2; }, 20s))
+      << FService->Stderr();
+  const auto again = idletest::WaitForLine(*FService, "showing the saver", 0ms, 2);
   ASSERT_TRUE(again) << FService->Stderr();
   EXPECT_GE(again->Time - poked, Timeout) << FService->Stderr();
   EXPECT_TRUE(FService->Running());
