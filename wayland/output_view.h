@@ -43,6 +43,8 @@ class TOutputView {
   TOutputView& operator=(const TOutputView&) = delete;
 
   TOutput* Output() const { return FOutput; }
+  // Its output is going: nothing of it may be looked at from now on.
+  void OutputGone() { FOutput = nullptr; }
   wl_surface* Surface() const { return FSurface.get(); }
   // Its size has been given.
   bool Configured() const { return FWidth > 0; }

@@ -62,6 +62,7 @@ TSaverSession::TSaverSession(TGlobals& globals, const saver::TOptions& options)
 int TSaverSession::Run() {
   for (;;) {
     FGlobals.Dispatch();
+    FGone.clear();
     if (FEnded || (FWindow && FWindow->Closed()) || AnyFullscreenClosed()) {
       return 0;
     }
@@ -117,7 +118,11 @@ void TSaverSession::Cover(TOutput& output) {
 }
 
 void TSaverSession::LetGo(TOutput& output) {
-  FViews.erase(output.Name);
+  if (const auto found = FViews.find(output.Name); found != FViews.end()) {
+    found->second->OutputGone();
+    FGone.push_back(std::move(found->second));
+    FViews.erase(found);
+  }
   FLayoutChanged = true;
   FPointer.Restart();  // it may stand over another output now without having moved
   KeepKeyboard();

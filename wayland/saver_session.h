@@ -64,6 +64,10 @@ class TSaverSession {
   TViewKind FKind = TViewKind::Layer;
   TSeat FSeat;
   std::map<std::uint32_t, std::unique_ptr<TOutputView>> FViews;
+  // Views of outputs that went while events were being handled, destroyed
+  // once all are handled: libwayland (1.21) never frees a surface destroyed
+  // while an event still queued (the pointer's leave) names it.
+  std::vector<std::unique_ptr<TOutputView>> FGone;
   std::unique_ptr<TOutputView> FWindow;
   TLayoutSurface FSurface;
   std::unique_ptr<saver::TSaverScreen> FScreen;

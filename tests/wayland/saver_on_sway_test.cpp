@@ -580,11 +580,7 @@ TEST(SwayOutputTest, AfterAnOutputUnderThePointerIsRemovedTheTenPixelsCountAfres
   swaytest::TVirtualPointer pointer(rig.Outer, {"WAYLAND_DISPLAY=wayland-2"});
   pointer.MoveBy(5000, 5000);  // the layout's bottom right corner, on WL-2
   pointer.MoveBy(-300, -300);
-  // Under the sanitizers, LeakSanitizer finds the unplugged output's
-  // wl_surface proxy (80 bytes) still held by libwayland at the end, though
-  // the saver destroyed it and the compositor deleted its id; not yet
-  // understood (TESTING.md), so leaks go unchecked in this one run.
-  rig.StartSaver({"WAYLAND_DEBUG=1", "ASAN_OPTIONS=detect_leaks=0"});
+  rig.StartSaver({"WAYLAND_DEBUG=1"});
   if (const auto end = rig.Vimb->WaitEnd(0ms)) {
     FAIL() << "ended at once with " << end->Code << ": " << rig.Vimb->Stderr();
   }
