@@ -28,6 +28,8 @@ using unique_hkey = unique_handle<HKEY, ::RegCloseKey>;
 using unique_hwnd = unique_handle<HWND, ::DestroyWindow>;
 using unique_hfont = unique_handle<HFONT, ::DeleteObject>;
 using unique_hbrush = unique_handle<HBRUSH, ::DeleteObject>;
+// Processes, threads, pipes and files.
+using unique_kernel_handle = unique_handle<HANDLE, ::CloseHandle>;
 
 // A handle released together with the handle it belongs to: a window's
 // drawing context (ReleaseDC), a window's timer (KillTimer), the object that

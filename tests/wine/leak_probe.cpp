@@ -62,7 +62,7 @@ namespace {
 int RunSeconds = 180;
 int SampleEverySeconds = 5;
 
-using unique_kernel_handle = forms::unique_handle<HANDLE, ::CloseHandle>;
+using forms::unique_kernel_handle;
 
 // One sample of the program's process.
 struct TSample {

@@ -8,7 +8,7 @@
 
 namespace {
 
-using unique_kernel_handle = forms::unique_handle<HANDLE, ::CloseHandle>;
+using forms::unique_kernel_handle;
 
 [[maybe_unused]] const bool Marked = [] {
   wchar_t path[MAX_PATH] = {};

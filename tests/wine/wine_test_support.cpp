@@ -8,8 +8,7 @@
 
 namespace wine_testing {
 
-using forms::unique_handle;
-using unique_kernel_handle = unique_handle<HANDLE, ::CloseHandle>;
+using forms::unique_kernel_handle;
 
 std::wstring ProgramFolder() {
   std::vector<wchar_t> path(MAX_PATH);
