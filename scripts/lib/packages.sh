@@ -39,10 +39,16 @@ _apt_get_when_free() {
   local errors deadline=$((SECONDS + PACKAGE_LOCK_WAIT_SECONDS)) status
   errors=$(mktemp)
   while :; do
+    # apt-get's errors go to the terminal and to $errors through a pipe, not
+    # a process substitution: the pipeline waits for tee, so the file is
+    # whole before grep reads it (bash's `wait` does not wait for a process
+    # substitution).
     status=0
-    "${sudo[@]}" env LC_ALL=C DEBIAN_FRONTEND=noninteractive apt-get "$@" 2> >(tee "$errors" >&2) ||
-      status=$?
-    wait  # for tee
+    {
+      "${sudo[@]}" env LC_ALL=C DEBIAN_FRONTEND=noninteractive apt-get "$@" 2>&1 >&3 3>&- |
+        tee "$errors" >&2 3>&-
+      status=${PIPESTATUS[0]}
+    } 3>&1 || true
     if ((status == 0)) || ! grep -q 'Could not get lock' "$errors"; then
       rm -f "$errors"
       return "$status"
