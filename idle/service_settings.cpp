@@ -69,11 +69,21 @@ TServiceSettings ParseSettings(std::string_view text, const std::string& fileNam
       } else {
         ThrowBadLine(fileName, lineNumber, "glyphs is bits or integers, not '" + value + "'");
       }
+    } else if (key == "lock") {
+      const auto seconds = saver::ParseLockDelay(value);
+      if (!seconds) {
+        ThrowBadLine(fileName, lineNumber,
+                     "lock " + std::string(saver::LockDelayRule) + ", not '" + value + "'");
+      }
+      settings.LockSeconds = *seconds;
+    } else if (key == "lock_command") {
+      settings.LockCommand = value;
     } else if (key.empty()) {
       ThrowBadLine(fileName, lineNumber, "no key before '='");
     } else {
-      ThrowBadLine(fileName, lineNumber,
-                   "unknown key '" + key + "' (the keys are timeout and glyphs)");
+      ThrowBadLine(
+          fileName, lineNumber,
+          "unknown key '" + key + "' (the keys are timeout, glyphs, lock and lock_command)");
     }
   }
   return settings;
@@ -115,6 +125,9 @@ TServiceSettings ReadSettingsFile(const std::string& path) {
 TServiceSettings WithOptions(TServiceSettings settings, const saver::TOptions& options) {
   if (options.IdleTimeout) {
     settings.TimeoutSeconds = *options.IdleTimeout;
+  }
+  if (options.LockDelay) {
+    settings.LockSeconds = *options.LockDelay;
   }
   if (options.GlyphsGiven) {
     settings.Glyphs = options.Glyphs;

@@ -8,11 +8,16 @@
 
 namespace idle {
 
-// What vimb --idle runs by: the idle time before the saver shows and the
-// digits it rains.
+// What vimb --idle runs by: the idle time before the saver shows, the
+// digits it rains, and whether and how the session locks after it.
 struct TServiceSettings {
   unsigned TimeoutSeconds = 300;
   settings::TGlyphChoice Glyphs = settings::TGlyphChoice::Bits;
+  // How long the saver shows before the session locks; 0: never.
+  unsigned LockSeconds = 0;
+  // How it locks: this command through /bin/sh -c, which ends once the lock
+  // is up (swaylock -f); empty: logind's LockSession.
+  std::string LockCommand;
   friend bool operator==(const TServiceSettings&, const TServiceSettings&) = default;
 };
 

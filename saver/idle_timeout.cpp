@@ -2,7 +2,9 @@
 
 namespace saver {
 
-std::optional<unsigned> ParseIdleTimeout(std::string_view text) {
+namespace {
+
+std::optional<unsigned> ParseSeconds(std::string_view text, unsigned least) {
   if (text.empty() || text.size() > 6) {
     return std::nullopt;
   }
@@ -13,10 +15,20 @@ std::optional<unsigned> ParseIdleTimeout(std::string_view text) {
     }
     seconds = seconds * 10 + static_cast<unsigned>(c - '0');
   }
-  if (seconds < 1 || seconds > MaxIdleTimeout) {
+  if (seconds < least || seconds > MaxIdleTimeout) {
     return std::nullopt;
   }
   return seconds;
+}
+
+}  // namespace
+
+std::optional<unsigned> ParseIdleTimeout(std::string_view text) {
+  return ParseSeconds(text, 1);
+}
+
+std::optional<unsigned> ParseLockDelay(std::string_view text) {
+  return ParseSeconds(text, 0);
 }
 
 }  // namespace saver

@@ -27,6 +27,21 @@ std::uint32_t WindowIdOrThrow(std::string_view text, std::string_view source) {
                       StatusFailure);
 }
 
+// A descriptor a parent passed down (not 0 to 2), or -1.
+int InheritedFd(std::string_view text) {
+  if (text.empty() || text.size() > 4) {
+    return -1;
+  }
+  int fd = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') {
+      return -1;
+    }
+    fd = fd * 10 + (c - '0');
+  }
+  return fd >= 3 && fd < 1024 ? fd : -1;
+}
+
 [[noreturn]] void ThrowUsage(const std::string& problem) {
   throw TProgramError(problem + "\n" + std::string(Usage()), StatusUsage);
 }
@@ -36,7 +51,7 @@ std::uint32_t WindowIdOrThrow(std::string_view text, std::string_view source) {
 std::string_view Usage() {
   return "usage: vimb [--root | --window-id ID | --window | --fullscreen]\n"
          "            [--bits | --integers] [--display NAME] [--x11] [--fps] [--help]\n"
-         "       vimb --idle [--timeout SECONDS] [--bits | --integers]\n"
+         "       vimb --idle [--timeout SECONDS] [--lock SECONDS] [--bits | --integers]\n"
          "  --root          draw on the root window (or the virtual root)\n"
          "  --window-id ID  draw into window ID (decimal or 0x hexadecimal)\n"
          "  --window        draw in a window of its own (the default)\n"
@@ -51,6 +66,8 @@ std::string_view Usage() {
          "                  $XDG_CONFIG_HOME/vimb/vimb.conf\n"
          "  --timeout SECONDS  with --idle: the idle time before the saver shows\n"
          "                  (default 300)\n"
+         "  --lock SECONDS  with --idle: lock the session once the saver has shown that\n"
+         "                  long (0, the default: never)\n"
          "  --help          show this text\n"
          "XSCREENSAVER_WINDOW, when set, names the window unless --window-id or --window\n"
          "says otherwise. Where WAYLAND_DISPLAY names a compositor, --fullscreen and the\n"
@@ -74,7 +91,7 @@ TOptions ParseOptions(const std::vector<std::string_view>& args, const char* scr
     };
     const bool drawingOption = name == "root" || name == "window" || name == "fullscreen" ||
                                name == "window-id" || name == "display" || name == "x11" ||
-                               name == "fps";
+                               name == "fps" || name == "input-report-fd";
     if (drawingOption && notForIdle.empty()) {
       notForIdle = args[i];
     }
@@ -106,6 +123,19 @@ TOptions ParseOptions(const std::vector<std::string_view>& args, const char* scr
         ThrowUsage("--timeout " + std::string(IdleTimeoutRule) + ", not '" + std::string(text) +
                    "'");
       }
+    } else if (name == "lock") {
+      const std::string_view text = value();
+      options.LockDelay = ParseLockDelay(text);
+      if (!options.LockDelay) {
+        ThrowUsage("--lock " + std::string(LockDelayRule) + ", not '" + std::string(text) + "'");
+      }
+    } else if (name == "input-report-fd") {
+      const std::string_view text = value();
+      options.InputReportFd = InheritedFd(text);
+      if (options.InputReportFd < 0) {
+        ThrowUsage("--input-report-fd takes a file descriptor from 3 to 1023, not '" +
+                   std::string(text) + "'");
+      }
     } else if (name == "display") {
       options.DisplayName = value();
     } else if (name == "x11") {
@@ -126,6 +156,12 @@ TOptions ParseOptions(const std::vector<std::string_view>& args, const char* scr
   }
   if (options.IdleTimeout) {
     ThrowUsage("--timeout goes with --idle");
+  }
+  if (options.LockDelay) {
+    ThrowUsage("--lock goes with --idle");
+  }
+  if (options.InputReportFd >= 0 && options.Target != TTarget::Fullscreen) {
+    ThrowUsage("--input-report-fd goes with --fullscreen");
   }
   if (!targetFixed && screensaverWindow != nullptr && *screensaverWindow != '\0') {
     options.Target = TTarget::WindowId;

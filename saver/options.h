@@ -29,7 +29,11 @@ struct TOptions {
   // --idle: the service that shows the saver after the session has been idle.
   bool Idle = false;
   std::optional<unsigned> IdleTimeout;  // --timeout SECONDS, with --idle
+  std::optional<unsigned> LockDelay;    // --lock SECONDS, with --idle (0: never)
   bool GlyphsGiven = false;             // --bits or --integers on the command line
+  // --input-report-fd FD, with --fullscreen: the socket vimb --idle gave the
+  // saver it starts, to hear when input reaches the saver (-1: none).
+  int InputReportFd = -1;
 };
 
 // The command line (without the program name) and the XSCREENSAVER_WINDOW

@@ -21,6 +21,7 @@ PROJECT_PACKAGES=(
   libfreetype-dev libxkbcommon-dev libsystemd-dev libxss-dev systemd
   kwin-wayland libkf5service-bin mutter dbus-daemon dbus-user-session
   wayland-utils plasma-wayland-protocols stress-ng python3-dbus python3-gi
+  swaylock i3lock
 )
 
 _package_installed() {

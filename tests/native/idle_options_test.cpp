@@ -30,6 +30,20 @@ TEST(IdleOptionsTest, ReadsIdleTimeoutAndDigits) {
   EXPECT_FALSE(ParseOptions({"--fullscreen"}, nullptr).Idle);
 }
 
+TEST(IdleOptionsTest, ReadsTheLockDelay) {
+  EXPECT_FALSE(ParseOptions({"--idle"}, nullptr).LockDelay);
+  EXPECT_EQ(ParseOptions({"--idle", "--lock", "0"}, nullptr).LockDelay, 0u);
+  EXPECT_EQ(ParseOptions({"--lock", "30", "--idle"}, nullptr).LockDelay, 30u);
+}
+
+TEST(IdleOptionsTest, TheSaverOfTheServiceHearsItsSocket) {
+  EXPECT_EQ(ParseOptions({"--fullscreen"}, nullptr).InputReportFd, -1);
+  const TOptions saver =
+      ParseOptions({"--fullscreen", "--bits", "--input-report-fd", "3"}, nullptr);
+  EXPECT_EQ(saver.Target, TTarget::Fullscreen);
+  EXPECT_EQ(saver.InputReportFd, 3);
+}
+
 struct TRefusal {
   const char* Name;
   std::vector<std::string_view> Args;
@@ -60,7 +74,26 @@ INSTANTIATE_TEST_SUITE_P(
         TRefusal{
             "WithFullscreen", {"--idle", "--fullscreen"}, "--idle does not go with '--fullscreen'"},
         TRefusal{"WithRoot", {"--root", "--idle"}, "--idle does not go with '--root'"},
-        TRefusal{"WithDisplay", {"--idle", "--display", ":1"}, "does not go with '--display'"}),
+        TRefusal{"WithDisplay", {"--idle", "--display", ":1"}, "does not go with '--display'"},
+        TRefusal{"WithFps", {"--idle", "--fps"}, "--idle does not go with '--fps'"},
+        TRefusal{"WithX11", {"--x11", "--idle"}, "--idle does not go with '--x11'"},
+        TRefusal{"WithWindow", {"--idle", "--window"}, "--idle does not go with '--window'"},
+        TRefusal{"WithWindowId",
+                 {"--idle", "--window-id", "0x21"},
+                 "--idle does not go with '--window-id'"},
+        TRefusal{"WithInputReport",
+                 {"--idle", "--input-report-fd", "3"},
+                 "--idle does not go with '--input-report-fd'"},
+        TRefusal{"LockFraction",
+                 {"--idle", "--lock", "0.5"},
+                 "--lock takes whole seconds from 0 (never) to 86400 (a day), not '0.5'"},
+        TRefusal{"LockWithoutIdle", {"--fullscreen", "--lock", "5"}, "--lock goes with --idle"},
+        TRefusal{"InputReportWithoutFullscreen",
+                 {"--root", "--input-report-fd", "3"},
+                 "--input-report-fd goes with --fullscreen"},
+        TRefusal{"InputReportStandardFd",
+                 {"--fullscreen", "--input-report-fd", "2"},
+                 "--input-report-fd takes a file descriptor from 3 to 1023, not '2'"}),
     [](const auto& info) { return info.param.Name; });
 
 TEST(IdleLockPathTest, OneServicePerCompositorOrDisplay) {

@@ -53,6 +53,33 @@ INSTANTIATE_TEST_SUITE_P(
         TGoodCase{"ADay", "timeout = 86400\n", 86400, TGlyphChoice::Bits}),
     [](const auto& info) { return info.param.Name; });
 
+struct TLockCase {
+  const char* Name;
+  const char* Text;
+  unsigned LockSeconds;
+  const char* LockCommand;
+};
+
+class IdleLockSettingsTest : public ::testing::TestWithParam<TLockCase> {};
+
+TEST_P(IdleLockSettingsTest, ReadsWhenAndHowToLock) {
+  const TServiceSettings settings = ParseSettings(GetParam().Text, "vimb.conf");
+  EXPECT_EQ(settings.LockSeconds, GetParam().LockSeconds);
+  EXPECT_EQ(settings.LockCommand, GetParam().LockCommand);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, IdleLockSettingsTest,
+    ::testing::Values(
+        TLockCase{"NeverByDefault", "timeout = 60\n", 0, ""},
+        TLockCase{"Never", "lock = 0\n", 0, ""}, TLockCase{"ThroughLogind", "lock = 30\n", 30, ""},
+        TLockCase{"ThroughACommand", "lock = 5\nlock_command = swaylock -f -c 3050a0\n", 5,
+                  "swaylock -f -c 3050a0"},
+        TLockCase{"CommandTrimmedAndCommentCut", "lock_command =   i3lock -c 000000   # black\n", 0,
+                  "i3lock -c 000000"},
+        TLockCase{"ADay", "lock = 86400\n", 86400, ""}),
+    [](const auto& info) { return info.param.Name; });
+
 struct TBadCase {
   const char* Name;
   const char* Text;
@@ -77,11 +104,11 @@ INSTANTIATE_TEST_SUITE_P(
         TBadCase{"NoEquals", "# fine\ntimeout 60\n",
                  "/home/u/.config/vimb/vimb.conf:2: expected 'key = value', not 'timeout 60'"},
         TBadCase{"UnknownKey", "delay = 5",
-                 "/home/u/.config/vimb/vimb.conf:1: unknown key 'delay' (the keys are timeout "
-                 "and glyphs)"},
+                 "/home/u/.config/vimb/vimb.conf:1: unknown key 'delay' (the keys are timeout, "
+                 "glyphs, lock and lock_command)"},
         TBadCase{"KeyCase", "\n\nTimeout = 5",
-                 "/home/u/.config/vimb/vimb.conf:3: unknown key 'Timeout' (the keys are timeout "
-                 "and glyphs)"},
+                 "/home/u/.config/vimb/vimb.conf:3: unknown key 'Timeout' (the keys are timeout, "
+                 "glyphs, lock and lock_command)"},
         TBadCase{"NoKey", "= 5", "/home/u/.config/vimb/vimb.conf:1: no key before '='"},
         TBadCase{"ZeroTimeout", "timeout = 0",
                  "/home/u/.config/vimb/vimb.conf:1: timeout takes whole seconds from 1 to 86400 "
@@ -107,7 +134,16 @@ INSTANTIATE_TEST_SUITE_P(
         TBadCase{"Glyphs", "glyphs = digits",
                  "/home/u/.config/vimb/vimb.conf:1: glyphs is bits or integers, not 'digits'"},
         TBadCase{"GlyphsCase", "glyphs = Bits",
-                 "/home/u/.config/vimb/vimb.conf:1: glyphs is bits or integers, not 'Bits'"}),
+                 "/home/u/.config/vimb/vimb.conf:1: glyphs is bits or integers, not 'Bits'"},
+        TBadCase{"LockFraction", "lock = 2.5",
+                 "/home/u/.config/vimb/vimb.conf:1: lock takes whole seconds from 0 (never) to "
+                 "86400 (a day), not '2.5'"},
+        TBadCase{"LockTooLong", "lock = 86401",
+                 "/home/u/.config/vimb/vimb.conf:1: lock takes whole seconds from 0 (never) to "
+                 "86400 (a day), not '86401'"},
+        TBadCase{"LockEmpty", "lock =",
+                 "/home/u/.config/vimb/vimb.conf:1: lock takes whole seconds from 0 (never) to "
+                 "86400 (a day), not ''"}),
     [](const auto& info) { return info.param.Name; });
 
 class IdleSettingsFileTest : public ::testing::Test {
@@ -132,7 +168,10 @@ TEST_F(IdleSettingsFileTest, NoFileGivesTheDefaults) {
 
 TEST_F(IdleSettingsFileTest, ReadsTheFile) {
   std::ofstream(Path()) << "glyphs = integers\ntimeout = 42\n";
-  EXPECT_EQ(ReadSettingsFile(Path()), (TServiceSettings{42, TGlyphChoice::Integers}));
+  TServiceSettings expected;
+  expected.TimeoutSeconds = 42;
+  expected.Glyphs = TGlyphChoice::Integers;
+  EXPECT_EQ(ReadSettingsFile(Path()), expected);
 }
 
 TEST_F(IdleSettingsFileTest, AFolderIsAnUnreadableFile) {
@@ -148,14 +187,23 @@ TEST_F(IdleSettingsFileTest, AFolderIsAnUnreadableFile) {
 }
 
 TEST(IdleWithOptionsTest, TheCommandLineWinsOnlyForWhatItGives) {
-  const TServiceSettings file{42, TGlyphChoice::Integers};
+  const TServiceSettings file{.TimeoutSeconds = 42,
+                              .Glyphs = TGlyphChoice::Integers,
+                              .LockSeconds = 30,
+                              .LockCommand = "swaylock -f"};
   saver::TOptions options;
   EXPECT_EQ(WithOptions(file, options), file);
   options.IdleTimeout = 5;
-  EXPECT_EQ(WithOptions(file, options), (TServiceSettings{5, TGlyphChoice::Integers}));
+  TServiceSettings expected = file;
+  expected.TimeoutSeconds = 5;
+  EXPECT_EQ(WithOptions(file, options), expected);
   options.Glyphs = TGlyphChoice::Bits;
   options.GlyphsGiven = true;
-  EXPECT_EQ(WithOptions(file, options), (TServiceSettings{5, TGlyphChoice::Bits}));
+  expected.Glyphs = TGlyphChoice::Bits;
+  EXPECT_EQ(WithOptions(file, options), expected);
+  options.LockDelay = 0;
+  expected.LockSeconds = 0;
+  EXPECT_EQ(WithOptions(file, options), expected);
 }
 
 }  // namespace
