@@ -63,8 +63,9 @@ std::string SessionPath(sd_bus* bus) {
 
 }  // namespace
 
-TDesktopLock::TDesktopLock(TEventLoop& loop, sd_bus* sessionBus, sd_bus* systemBus, TLocked locked)
-    : FLoop(loop), FSessionBus(sessionBus), FSystemBus(systemBus), FLocked(std::move(locked)) {
+TDesktopLock::TDesktopLock(TEventLoop& loop, sd_bus* sessionBus, sd_bus* systemBus,
+                           TDesktopLockReports reports)
+    : FLoop(loop), FSessionBus(sessionBus), FSystemBus(systemBus), FReports(std::move(reports)) {
   if (FSessionBus != nullptr) {
     FGnome = WatchActiveChanged("org.gnome.ScreenSaver");
     FFreedesktop = WatchActiveChanged("org.freedesktop.ScreenSaver");
@@ -79,7 +80,7 @@ unique_bus_slot TDesktopLock::WatchActiveChanged(const char* name) {
   return MatchSignal(FLoop, FSessionBus, name, nullptr, name, "ActiveChanged",
                      [this, name](sd_bus_message* message) {
                        int active = 0;
-                       if (sd_bus_message_read(message, "b", &active) < 0 || active == 0) {
+                       if (sd_bus_message_read(message, "b", &active) < 0) {
                          return;
                        }
                        const char* own = nullptr;
@@ -88,18 +89,54 @@ unique_bus_slot TDesktopLock::WatchActiveChanged(const char* name) {
                        if (own != nullptr && sender != nullptr && std::string_view(own) == sender) {
                          return;
                        }
-                       FLocked(std::string(name) + " ActiveChanged(true)");
+                       if ((active != 0) == FActive) {
+                         return;
+                       }
+                       FActive = active != 0;
+                       if (FActive) {
+                         FReports.Locked(std::string(name) + " ActiveChanged(true)");
+                       } else {
+                         FReports.Unlocked(std::string(name) + " ActiveChanged(false)");
+                       }
                      });
 }
 
 void TDesktopLock::WatchLogind() {
-  const std::string path = SessionPath(FSystemBus);
-  if (path.empty()) {
+  FSessionPath = SessionPath(FSystemBus);
+  if (FSessionPath.empty()) {
     Log("logind knows no session of this service: its Lock is not followed");
     return;
   }
-  FLogind = MatchSignal(FLoop, FSystemBus, Logind, path.c_str(), "org.freedesktop.login1.Session",
-                        "Lock", [this](sd_bus_message*) { FLocked("logind's Lock"); });
+  FLogind =
+      MatchSignal(FLoop, FSystemBus, Logind, FSessionPath.c_str(), "org.freedesktop.login1.Session",
+                  "Lock", [this](sd_bus_message*) { FReports.LockAsked("logind's Lock"); });
+}
+
+std::string TDesktopLock::WhyNoLockSession() const {
+  if (FSystemBus == nullptr) {
+    return "there is no system bus";
+  }
+  if (FSessionPath.empty()) {
+    return "logind knows no session of this service";
+  }
+  return {};
+}
+
+void TDesktopLock::LockSession(std::function<void(const std::string& error)> failed) {
+  if (const std::string why = WhyNoLockSession(); !why.empty()) {
+    failed(why);
+    return;
+  }
+  const unique_bus_message call = NewMethodCall(FSystemBus, Logind, FSessionPath.c_str(),
+                                                "org.freedesktop.login1.Session", "Lock");
+  FLockCall = CallAsync(FLoop, FSystemBus, call.get(),
+                        [this, failed = std::move(failed)](sd_bus_message* reply) {
+                          const sd_bus_error* error = sd_bus_message_get_error(reply);
+                          if (error != nullptr) {
+                            failed(error->message != nullptr ? error->message : error->name);
+                          }
+                          FLockCall.reset();
+                        });
 }
 
 }  // namespace idle

@@ -2,9 +2,11 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "idle/desktop_lock.h"
 #include "idle/event_loop.h"
 #include "idle/hold_offs.h"
+#include "idle/lock_command.h"
 #include "idle/mutter_idle.h"
 #include "idle/saver_process.h"
 #include "idle/service_lock.h"
@@ -48,6 +51,14 @@ std::string GlyphsName(settings::TGlyphChoice glyphs) {
   return glyphs == settings::TGlyphChoice::Integers ? "integers" : "bits";
 }
 
+// The saver hears of input the moment the idle source does, or a little
+// later on a busy machine: input it heard this long before or after the
+// idle source's report is that same input.
+constexpr std::chrono::milliseconds SaverInputWindow{1000};
+
+// How long a lock may take to come up before it counts as failed.
+constexpr std::chrono::seconds LockWait{10};
+
 class TService {
  public:
   TService(const saver::TOptions& options, std::string configPath)
@@ -55,18 +66,23 @@ class TService {
         FConfigPath(std::move(configPath)),
         FSettings(WithOptions(ReadSettingsFile(FConfigPath), options)) {
     BlockSignals({SIGTERM, SIGINT, SIGHUP, SIGCHLD});
+    // A locker that forks away from its command stays the service's child.
+    AdoptOrphans();
     FSignals.push_back(FLoop.AddSignal(SIGTERM, [this] { Stop("SIGTERM"); }));
     FSignals.push_back(FLoop.AddSignal(SIGINT, [this] { Stop("SIGINT"); }));
     FSignals.push_back(FLoop.AddSignal(SIGHUP, [this] { Reload(); }));
     FSessionBus = OpenBus(FLoop, sd_bus_open_user);
     FSystemBus = OpenBus(FLoop, sd_bus_open_system);
     OpenIdleSource();
-    FDesktopLock =
-        std::make_unique<TDesktopLock>(FLoop, FSessionBus.get(), FSystemBus.get(),
-                                       [this](const std::string& what) { Locked(what); });
+    FDesktopLock = std::make_unique<TDesktopLock>(
+        FLoop, FSessionBus.get(), FSystemBus.get(),
+        TDesktopLockReports{.Locked = [this](const std::string& what) { Locked(what); },
+                            .Unlocked = [this](const std::string& what) { Unlocked(what); },
+                            .LockAsked = [this](const std::string& what) { LockAsked(what); }});
     FHoldOffs = std::make_unique<THoldOffs>(
         THoldOffContext{FLoop, FSessionBus.get(), FSystemBus.get()}, [this] { HoldOffChanged(); },
         [this] { UserActivity(); });
+    TakeLockSettings();
     HoldOffChanged();
   }
 
@@ -113,20 +129,71 @@ class TService {
     Apply(FState.OnIdle());
   }
 
+  bool SaverShowing() const { return FState.SaverShown() && !FState.SaverEnding(); }
+
+  // Input again, says the idle source. Input that reached the saver is the
+  // saver's to judge (more than 10 pixels, a key, a click); input that went
+  // elsewhere (a locker or another program holds the input) ends it.
   void UserBack() {
-    Log(FState.SaverShown() && !FState.SaverEnding() ? "input again: ending the saver"
-                                                     : "input again");
-    Apply(FState.OnUserBack());
+    if (!SaverShowing() || FState.Locking()) {
+      Log("input again");
+      Apply(FState.OnUserBack());
+      return;
+    }
+    if (FSaverInputAt && std::chrono::steady_clock::now() - *FSaverInputAt <= SaverInputWindow) {
+      UserBackAtSaver();
+      return;
+    }
+    FUserBackWait = FLoop.AddTimer(SaverInputWindow, [this] {
+      FUserBackWait.reset();
+      Log("input again: ending the saver");
+      Apply(FState.OnUserBack());
+    });
+  }
+
+  void SaverInput() {
+    FSaverInputAt = std::chrono::steady_clock::now();
+    if (FUserBackWait) {
+      FUserBackWait.reset();
+      UserBackAtSaver();
+    }
+  }
+
+  void UserBackAtSaver() {
+    Log("input again, at the saver: its own rules decide");
+    Apply(FState.OnUserBackAtSaver());
   }
 
   void Locked(const std::string& what) {
-    if (FState.SaverShown() && !FState.SaverEnding()) {
+    if (FState.Locking()) {
+      Log(what + ": the lock is up" + (SaverShowing() ? ": ending the saver" : ""));
+    } else if (SaverShowing()) {
       Log(what + ": the desktop locks or blanks: ending the saver");
     }
+    LockSettled();
     Apply(FState.OnLocked());
+    HoldOffChanged();
   }
 
-  bool AnyHoldsOff() const { return FHoldOffs->AnyHoldsOff(); }
+  void Unlocked(const std::string& what) {
+    Log(what + ": the desktop is unlocked");
+    HoldOffChanged();
+  }
+
+  // logind asks the lockers that listen to it to lock: the saver lets go of
+  // the input for them and stays until the lock is reported up.
+  void LockAsked(const std::string& what) {
+    if (SaverShowing()) {
+      Log(what + ": handing the saver over to the locker");
+      FSaver->HandOff();
+    }
+  }
+
+  // The desktop reports itself locked, or the locker this service started
+  // still runs: no saver over it or under it.
+  bool LockedNow() const { return FDesktopLock->Locked() || (FLocker && FLocker->Running()); }
+
+  bool AnyHoldsOff() const { return FHoldOffs->AnyHoldsOff() || LockedNow(); }
 
   // A program says the user is there (SimulateUserActivity).
   void UserActivity() {
@@ -156,30 +223,46 @@ class TService {
         case TAction::StopIdleCount:
           FIdleCount.reset();
           break;
+        case TAction::StartLockCount:
+          FLockCount = FLoop.AddTimer(std::chrono::seconds(FSettings.LockSeconds), [this] {
+            FLockCount.reset();
+            Apply(FState.OnLockCountEnded());
+          });
+          break;
+        case TAction::StopLockCount:
+          FLockCount.reset();
+          break;
+        case TAction::Lock:
+          Lock();
+          break;
       }
     }
   }
 
   void ShowSaver() {
     try {
-      FSaver = std::make_unique<TSaverProcess>(FLoop, FSettings.Glyphs,
-                                               [this](const TSaverEnd& end) { SaverEnded(end); });
+      FSaverInputAt.reset();
+      FSaver = std::make_unique<TSaverProcess>(
+          FLoop, FSettings.Glyphs, [this](const TProcessEnd& end) { SaverEnded(end); },
+          [this] { SaverInput(); });
       Log("showing the saver (process " + std::to_string(FSaver->Pid()) + ")");
       FHoldOffs->SetActive(true);
     } catch (const saver::TProgramError& error) {
       Log(std::string(error.what()) + ": tried again after the next idle time");
-      FState.OnSaverEnded();
+      Apply(FState.OnSaverEnded());
     }
   }
 
-  void SaverEnded(const TSaverEnd& end) {
+  void SaverEnded(const TProcessEnd& end) {
     const bool asked = FState.SaverEnding();
-    FState.OnSaverEnded();
+    const TActions actions = FState.OnSaverEnded();
     FSaver.reset();
+    FUserBackWait.reset();
     FHoldOffs->SetActive(false);
+    Apply(actions);
     if (asked) {
       Log("the saver ended");
-    } else if (end.Exited && end.Status == 0) {
+    } else if (end.Succeeded()) {
       Log("the saver ended by itself (input)");
     } else {
       Log("the saver failed (" + end.Text() + "): tried again after the next idle time");
@@ -195,14 +278,94 @@ class TService {
       return;
     }
     Log("SIGHUP: read " + FConfigPath + " again: timeout " +
-        std::to_string(settings.TimeoutSeconds) + " s, glyphs " + GlyphsName(settings.Glyphs));
+        std::to_string(settings.TimeoutSeconds) + " s, glyphs " + GlyphsName(settings.Glyphs) +
+        ", lock " + std::to_string(settings.LockSeconds) + " s");
     const bool newTimeout = settings.TimeoutSeconds != FSettings.TimeoutSeconds;
     FSettings = settings;
+    TakeLockSettings();
     if (newTimeout) {
       FSource->Restart(Timeout());
       Apply(FState.OnIdleSourceRestarted());
     }
   }
+
+  // Whether and how the session locks after the saver; said once when it
+  // cannot.
+  void TakeLockSettings() {
+    FState.SetLockAfterSaver(FSettings.LockSeconds > 0);
+    if (FSettings.LockSeconds == 0) {
+      return;
+    }
+    if (FSettings.LockCommand.empty()) {
+      if (const std::string why = FDesktopLock->WhyNoLockSession(); !why.empty()) {
+        Log("lock is " + std::to_string(FSettings.LockSeconds) +
+            " s, but the session cannot be locked: no lock_command, and logind's LockSession " +
+            "cannot work (" + why + ")");
+      }
+    }
+  }
+
+  // Puts the lock up: the saver, if it shows, lets go of the input for the
+  // locker and stays until the lock is up.
+  void Lock() {
+    if (LockedNow()) {
+      Log("locking: the session is locked already");
+      Apply(FState.OnLocked());
+      return;
+    }
+    if (SaverShowing()) {
+      FSaver->HandOff();
+    }
+    FLockWait = FLoop.AddTimer(LockWait, [this] {
+      FLockWait.reset();
+      LockFailed("no lock within " + std::to_string(LockWait.count()) + " s");
+    });
+    if (FSettings.LockCommand.empty()) {
+      Log("locking the session through logind");
+      FDesktopLock->LockSession(
+          [this](const std::string& error) { LockFailed("logind's LockSession: " + error); });
+      return;
+    }
+    Log("locking the session: " + FSettings.LockCommand);
+    try {
+      FLocker = std::make_unique<TLockCommand>(
+          FLoop, FSettings.LockCommand,
+          TLockCommand::TReports{.Done = [this](const TProcessEnd& end) { LockCommandDone(end); },
+                                 .LockerGone = [this] { LockerGone(); }},
+          [this] { return FSaver ? std::vector<pid_t>{FSaver->Pid()} : std::vector<pid_t>{}; });
+    } catch (const saver::TProgramError& error) {
+      LockFailed(error.what());
+    }
+  }
+
+  void LockCommandDone(const TProcessEnd& end) {
+    if (!FState.Locking()) {
+      return;
+    }
+    if (end.Succeeded()) {
+      Locked("lock_command ended with status 0");
+    } else {
+      LockFailed("lock_command failed (" + end.Text() + ")");
+    }
+  }
+
+  void LockerGone() {
+    Log("the locker has ended");
+    HoldOffChanged();
+  }
+
+  // Said once; whatever shows stays: a failed lock never uncovers the desktop.
+  void LockFailed(const std::string& why) {
+    if (!FState.Locking()) {
+      return;
+    }
+    Log("the session could not be locked: " + why +
+        (SaverShowing() ? ": the saver stays until input" : ""));
+    LockSettled();
+    FState.OnLockFailed();
+  }
+
+  void LockSettled() { FLockWait.reset(); }
 
   void Stop(const char* signal) {
     Log(std::string(signal) + ": ending" + (FState.SaverShown() ? " the saver and" : "") +
@@ -223,6 +386,13 @@ class TService {
   std::unique_ptr<THoldOffs> FHoldOffs;
   TServiceState FState;
   unique_event_source FIdleCount;
+  unique_event_source FLockCount;
+  unique_event_source FLockWait;
+  // The idle source's "input again", waiting to hear whether the saver saw it.
+  unique_event_source FUserBackWait;
+  std::optional<std::chrono::steady_clock::time_point> FSaverInputAt;
+  // The locker this service started, while it or what it left runs.
+  std::unique_ptr<TLockCommand> FLocker;
   // Goes first: the saver ends (and is waited for) before the connections close.
   std::unique_ptr<TSaverProcess> FSaver;
 };

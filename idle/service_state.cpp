@@ -8,16 +8,27 @@ TActions TServiceState::OnIdle() {
   if (FSaver != TSaver::None || FHeldOff || FCounting) {
     return {};
   }
-  FSaver = TSaver::Shown;
-  return {TAction::ShowSaver};
+  return ShowSaver();
 }
 
 TActions TServiceState::OnUserBack() {
   return EndStretch();
 }
 
+TActions TServiceState::OnUserBackAtSaver() {
+  if (FSaver != TSaver::Shown) {
+    return EndStretch();
+  }
+  // The stretch is over for the idle source; the saver stays for its own
+  // rules, and the lock delay runs on.
+  FIdle = false;
+  return StopCount();
+}
+
 TActions TServiceState::OnLocked() {
-  // The rest of this stretch belongs to the desktop's lock or blank.
+  // The rest of this stretch belongs to the desktop's lock or blank, or to
+  // the lock that was asked for and is now up.
+  FLocking = false;
   return EndStretch();
 }
 
@@ -52,12 +63,39 @@ TActions TServiceState::OnIdleCountEnded() {
   if (!FIdle || FHeldOff || FSaver != TSaver::None) {
     return {};
   }
-  FSaver = TSaver::Shown;
-  return {TAction::ShowSaver};
+  return ShowSaver();
 }
 
-void TServiceState::OnSaverEnded() {
+TActions TServiceState::OnLockCountEnded() {
+  if (!FLockCounting) {
+    return {};
+  }
+  FLockCounting = false;
+  if (FSaver != TSaver::Shown || FLocking) {
+    return {};
+  }
+  FLocking = true;
+  return {TAction::Lock};
+}
+
+TActions TServiceState::OnSleepComing() {
+  if (!FLockAfterSaver || FLocking) {
+    return {};
+  }
+  FLocking = true;
+  TActions actions = StopLockCount();
+  actions.push_back(TAction::Lock);
+  return actions;
+}
+
+void TServiceState::OnLockFailed() {
+  FLocking = false;
+}
+
+TActions TServiceState::OnSaverEnded() {
   FSaver = TSaver::None;
+  // Gone within the grace: no lock. A lock already on its way goes on.
+  return StopLockCount();
 }
 
 TActions TServiceState::OnIdleSourceRestarted() {
@@ -65,12 +103,23 @@ TActions TServiceState::OnIdleSourceRestarted() {
   return StopCount();
 }
 
+TActions TServiceState::ShowSaver() {
+  FSaver = TSaver::Shown;
+  if (!FLockAfterSaver) {
+    return {TAction::ShowSaver};
+  }
+  FLockCounting = true;
+  return {TAction::ShowSaver, TAction::StartLockCount};
+}
+
 TActions TServiceState::EndStretch() {
   FIdle = false;
   TActions actions = StopCount();
-  if (FSaver == TSaver::Shown) {
+  if (FSaver == TSaver::Shown && !FLocking) {
     FSaver = TSaver::Ending;
     actions.push_back(TAction::EndSaver);
+    const TActions stopLock = StopLockCount();
+    actions.insert(actions.end(), stopLock.begin(), stopLock.end());
   }
   return actions;
 }
@@ -81,6 +130,14 @@ TActions TServiceState::StopCount() {
   }
   FCounting = false;
   return {TAction::StopIdleCount};
+}
+
+TActions TServiceState::StopLockCount() {
+  if (!FLockCounting) {
+    return {};
+  }
+  FLockCounting = false;
+  return {TAction::StopLockCount};
 }
 
 }  // namespace idle

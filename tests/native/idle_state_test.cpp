@@ -11,7 +11,20 @@
 namespace idle {
 namespace {
 
-enum class TEvent { Idle, Back, Locked, Held, Free, CountEnded, SaverEnded, Restarted };
+enum class TEvent {
+  Idle,
+  Back,
+  BackAtSaver,
+  Locked,
+  Held,
+  Free,
+  CountEnded,
+  LockCountEnded,
+  Sleep,
+  LockFailed,
+  SaverEnded,
+  Restarted,
+};
 
 struct TStep {
   TEvent Event;
@@ -29,8 +42,17 @@ TActions Send(TServiceState& state, TEvent event) {
       return state.OnIdle();
     case TEvent::Back:
       return state.OnUserBack();
+    case TEvent::BackAtSaver:
+      return state.OnUserBackAtSaver();
     case TEvent::Locked:
       return state.OnLocked();
+    case TEvent::LockCountEnded:
+      return state.OnLockCountEnded();
+    case TEvent::Sleep:
+      return state.OnSleepComing();
+    case TEvent::LockFailed:
+      state.OnLockFailed();
+      return {};
     case TEvent::Held:
       return state.OnHoldOff(true);
     case TEvent::Free:
@@ -38,23 +60,26 @@ TActions Send(TServiceState& state, TEvent event) {
     case TEvent::CountEnded:
       return state.OnIdleCountEnded();
     case TEvent::SaverEnded:
-      state.OnSaverEnded();
-      return {};
+      return state.OnSaverEnded();
     case TEvent::Restarted:
       return state.OnIdleSourceRestarted();
   }
   return {};
 }
 
+void Play(TServiceState& state, const TScript& script) {
+  int step = 0;
+  for (const TStep& s : script.Steps) {
+    EXPECT_EQ(Send(state, s.Event), s.Expected) << "step " << step;
+    ++step;
+  }
+}
+
 class IdleStateTest : public ::testing::TestWithParam<TScript> {};
 
 TEST_P(IdleStateTest, TakesTheActionsOfEachStep) {
   TServiceState state;
-  int step = 0;
-  for (const TStep& s : GetParam().Steps) {
-    EXPECT_EQ(Send(state, s.Event), s.Expected) << "step " << step;
-    ++step;
-  }
+  Play(state, GetParam());
 }
 
 using A = TAction;
@@ -139,7 +164,85 @@ INSTANTIATE_TEST_SUITE_P(
                  {E::Restarted, {A::StopIdleCount}},
                  {E::Idle, {A::ShowSaver}}}},
         TScript{"NewTimeoutLeavesTheSaver",
-                {{E::Idle, {A::ShowSaver}}, {E::Restarted, {}}, {E::Back, {A::EndSaver}}}}),
+                {{E::Idle, {A::ShowSaver}}, {E::Restarted, {}}, {E::Back, {A::EndSaver}}}},
+        // Input the saver saw is the saver's to judge; the next stretch starts afresh.
+        TScript{"InputAtTheSaverLeavesIt",
+                {{E::Idle, {A::ShowSaver}},
+                 {E::BackAtSaver, {}},
+                 {E::Idle, {}},
+                 {E::Back, {A::EndSaver}},
+                 {E::SaverEnded, {}}}},
+        TScript{"InputAtTheSaverStopsTheCount",
+                {{E::Idle, {A::ShowSaver}},
+                 {E::Held, {}},
+                 {E::SaverEnded, {}},
+                 {E::Free, {A::StartIdleCount}},
+                 {E::BackAtSaver, {A::StopIdleCount}},
+                 {E::CountEnded, {}}}},
+        TScript{"NoLockWhenLockingIsOff",
+                {{E::Idle, {A::ShowSaver}}, {E::LockCountEnded, {}}, {E::Sleep, {}}}}),
+    [](const auto& info) { return info.param.Name; });
+
+// With locking on: the saver, then the lock, with the grace before it.
+class IdleLockStateTest : public ::testing::TestWithParam<TScript> {};
+
+TEST_P(IdleLockStateTest, TakesTheActionsOfEachStep) {
+  TServiceState state;
+  state.SetLockAfterSaver(true);
+  Play(state, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, IdleLockStateTest,
+    ::testing::Values(
+        TScript{"LockedOnceTheDelayHasPassed",
+                {{E::Idle, {A::ShowSaver, A::StartLockCount}},
+                 {E::LockCountEnded, {A::Lock}},
+                 {E::Locked, {A::EndSaver}},
+                 {E::SaverEnded, {}}}},
+        TScript{"BackWithinTheGraceNoLock",
+                {{E::Idle, {A::ShowSaver, A::StartLockCount}},
+                 {E::Back, {A::EndSaver, A::StopLockCount}},
+                 {E::SaverEnded, {}},
+                 {E::LockCountEnded, {}}}},
+        TScript{"SaverEndedByItselfWithinTheGraceNoLock",
+                {{E::Idle, {A::ShowSaver, A::StartLockCount}},
+                 {E::SaverEnded, {A::StopLockCount}},
+                 {E::LockCountEnded, {}}}},
+        TScript{"ANudgeAtTheSaverKeepsTheLockComing",
+                {{E::Idle, {A::ShowSaver, A::StartLockCount}},
+                 {E::BackAtSaver, {}},
+                 {E::LockCountEnded, {A::Lock}}}},
+        // Until the lock is up the saver covers the desktop, whatever input comes.
+        TScript{"TheSaverStaysUntilTheLockIsUp",
+                {{E::Idle, {A::ShowSaver, A::StartLockCount}},
+                 {E::LockCountEnded, {A::Lock}},
+                 {E::Back, {}},
+                 {E::Locked, {A::EndSaver}}}},
+        TScript{"AFailedLockLeavesTheSaver",
+                {{E::Idle, {A::ShowSaver, A::StartLockCount}},
+                 {E::LockCountEnded, {A::Lock}},
+                 {E::LockFailed, {}},
+                 {E::Back, {A::EndSaver}}}},
+        TScript{"TheDesktopsOwnLockEndsTheSaverAndTheCount",
+                {{E::Idle, {A::ShowSaver, A::StartLockCount}},
+                 {E::Locked, {A::EndSaver, A::StopLockCount}},
+                 {E::SaverEnded, {}}}},
+        TScript{"LockedBeforeSleepWithoutASaver",
+                {{E::Sleep, {A::Lock}}, {E::Sleep, {}}, {E::Locked, {}}, {E::Sleep, {A::Lock}}}},
+        TScript{"LockedBeforeSleepUnderTheSaver",
+                {{E::Idle, {A::ShowSaver, A::StartLockCount}},
+                 {E::Sleep, {A::StopLockCount, A::Lock}},
+                 {E::LockCountEnded, {}},
+                 {E::Back, {}},
+                 {E::Locked, {A::EndSaver}}}},
+        TScript{"ShownAgainAfterTheLockWentAndIdleCame",
+                {{E::Idle, {A::ShowSaver, A::StartLockCount}},
+                 {E::LockCountEnded, {A::Lock}},
+                 {E::Locked, {A::EndSaver}},
+                 {E::SaverEnded, {}},
+                 {E::Back, {}},
+                 {E::Idle, {A::ShowSaver, A::StartLockCount}}}}),
     [](const auto& info) { return info.param.Name; });
 
 TEST(IdleStateTest, TellsWhetherTheSaverShowsOrEnds) {
