@@ -61,6 +61,7 @@ TLockCommand::TLockCommand(TEventLoop& loop, const std::string& command, TReport
     execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
+  FCommand = pid;
   Watch(pid, [this](const siginfo_t& info) {
     // What the command left running has been adopted by now: its parent,
     // the command, has gone.
@@ -80,7 +81,9 @@ void TLockCommand::Watch(pid_t pid, std::function<void(const siginfo_t&)> ended)
 void TLockCommand::Adopt() {
   const std::vector<pid_t> keep = FKeep();
   for (const pid_t pid : Children()) {
-    if (FWatches.contains(pid) || std::find(keep.begin(), keep.end(), pid) != keep.end()) {
+    // The command itself is reaped once its watch has run.
+    if (pid == FCommand || FWatches.contains(pid) ||
+        std::find(keep.begin(), keep.end(), pid) != keep.end()) {
       continue;
     }
     Watch(pid, [this](const siginfo_t&) {

@@ -46,6 +46,7 @@ class TLockCommand {
   TEventLoop& FLoop;
   TReports FReports;
   std::function<std::vector<pid_t>()> FKeep;
+  pid_t FCommand = -1;
   std::map<pid_t, unique_event_source> FWatches;
 };
 
