@@ -83,10 +83,10 @@ TEST(IdleOnSwayTest, ShownOverAWindowAfterTheTimeoutEndedByAKeyShownAgain) {
       sway, Red, [](double share) { return share < 0.01; }, 20s));
 }
 
-// Input the saver itself lets pass (a pointer move of 3 pixels; a locker
-// holding the keyboard is another case) still ends it: the compositor
-// reports the user back, and the service ends the saver.
-TEST(IdleOnSwayTest, InputTheSaverLetsPassEndsItThroughTheIdleSource) {
+// Input that reaches the saver follows the saver's own rules, though the
+// compositor reports the user back: a nudge of 2 pixels leaves it, more than
+// 10 pixels from where the pointer first stood ends it.
+TEST(IdleOnSwayTest, ANudgeLeavesTheSaverAMoveOfElevenPixelsEndsIt) {
   swaytest::TSway sway({.Outputs = 1, .XWayland = false});
   swaytest::TVirtualPointer pointer(sway);
   pointer.MoveTo(400, 300);
@@ -95,11 +95,14 @@ TEST(IdleOnSwayTest, InputTheSaverLetsPassEndsItThroughTheIdleSource) {
   ASSERT_TRUE(shown) << service->Stderr();
   EXPECT_TRUE(WaitForShare(
       sway, swaytest::Background, [](double share) { return share < 0.01; }, 20s));
-  pointer.MoveBy(3, 0);
-  ASSERT_TRUE(WaitForLine(*service, "input again: ending the saver", 20s)) << service->Stderr();
-  const auto ended = WaitForLine(*service, "the saver ended", 20s);
-  ASSERT_TRUE(ended) << service->Stderr();
-  EXPECT_EQ(ended->Text, "the saver ended") << service->Stderr();
+  pointer.MoveBy(2, 0);
+  ASSERT_TRUE(WaitForLine(*service, "input again, at the saver", 20s)) << service->Stderr();
+  std::this_thread::sleep_for(2s);
+  EXPECT_FALSE(idletest::Gone(idletest::SaverPid(*shown))) << service->Stderr();
+  EXPECT_EQ(idletest::CountLines(*service, "ending the saver"), 0) << service->Stderr();
+
+  pointer.MoveBy(9, 0);
+  ASSERT_TRUE(WaitForLine(*service, "the saver ended by itself", 20s)) << service->Stderr();
   EXPECT_TRUE(idletest::WaitGone(idletest::SaverPid(*shown), 10s));
   EXPECT_TRUE(service->Running());
 }

@@ -86,6 +86,36 @@ TEST(IdleOnX11Test, ShownAfterTheTimeoutEndedByAKeyServerSettingsLeft) {
   EXPECT_EQ(ServerSaver(session.X().Dpy()), before);
 }
 
+// Input that reaches the saver follows the saver's own rules, though the X
+// server's idle time says the user is back: a nudge of 2 pixels leaves it,
+// more than 10 pixels ends it.
+TEST(IdleOnX11Test, ANudgeLeavesTheSaverAMoveOfElevenPixelsEndsIt) {
+  TIdleSession session;
+  ASSERT_EQ(idletest::RunInSession(session, "xdotool mousemove 400 300"), 0);
+  const auto service = session.Start(Idle2);
+  const auto shown = WaitForLine(*service, "showing the saver", 20s);
+  ASSERT_TRUE(shown) << service->Stderr();
+  // The saver holds the pointer once it is up; until then a move is nobody's.
+  Display* display = session.X().Dpy();
+  for (int i = 0;
+       i < 500 && XGrabPointer(display, DefaultRootWindow(display), False, 0, GrabModeAsync,
+                               GrabModeAsync, 0, 0, CurrentTime) == GrabSuccess;
+       ++i) {
+    XUngrabPointer(display, CurrentTime);
+    XSync(display, False);
+    std::this_thread::sleep_for(20ms);
+  }
+  ASSERT_EQ(idletest::RunInSession(session, "xdotool mousemove_relative 2 0"), 0);
+  ASSERT_TRUE(WaitForLine(*service, "input again, at the saver", 20s)) << service->Stderr();
+  std::this_thread::sleep_for(2s);
+  EXPECT_FALSE(Gone(SaverPid(*shown))) << service->Stderr();
+  EXPECT_EQ(idletest::CountLines(*service, "ending the saver"), 0) << service->Stderr();
+
+  ASSERT_EQ(idletest::RunInSession(session, "xdotool mousemove_relative 9 0"), 0);
+  ASSERT_TRUE(WaitForLine(*service, "the saver ended by itself", 20s)) << service->Stderr();
+  EXPECT_TRUE(WaitGone(SaverPid(*shown), 10s));
+}
+
 TEST(IdleOnX11Test, HeldOffByXResetScreenSaver) {
   TIdleSession session;
   const auto service = session.Start(Idle2);
