@@ -257,7 +257,11 @@ class TService {
     const bool asked = FState.SaverEnding();
     const TActions actions = FState.OnSaverEnded();
     FSaver.reset();
-    FUserBackWait.reset();
+    if (FUserBackWait) {
+      // The saver heard that input too, and ended on it.
+      FUserBackWait.reset();
+      Log("input again");
+    }
     FHoldOffs->SetActive(false);
     Apply(actions);
     if (asked) {

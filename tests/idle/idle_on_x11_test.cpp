@@ -267,7 +267,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TBadConfig{"NoEquals", "timeout 60\n", "1: expected 'key = value', not 'timeout 60'"},
         TBadConfig{"UnknownKey", "# mine\n\nspeed = 3\n",
-                   "3: unknown key 'speed' (the keys are timeout and glyphs)"},
+                   "3: unknown key 'speed' (the keys are timeout, glyphs, lock and lock_command)"},
         TBadConfig{"BadTimeout", "glyphs = bits\ntimeout = 0\n",
                    "2: timeout takes whole seconds from 1 to 86400 (a day), not '0'"},
         TBadConfig{"BadGlyphs", "glyphs = hex\n", "1: glyphs is bits or integers, not 'hex'"},
