@@ -61,9 +61,11 @@ class TService {
     FSessionBus = OpenBus(FLoop, sd_bus_open_user);
     FSystemBus = OpenBus(FLoop, sd_bus_open_system);
     OpenIdleSource();
-    FDesktopLock =
-        std::make_unique<TDesktopLock>(FLoop, FSessionBus.get(), FSystemBus.get(),
-                                       [this](const std::string& what) { Locked(what); });
+    // logind's Lock request ends the saver as the lock itself does: the
+    // lockers that follow logind are about to come.
+    const auto locked = [this](const std::string& what) { Locked(what); };
+    FDesktopLock = std::make_unique<TDesktopLock>(FLoop, FSessionBus.get(), FSystemBus.get(),
+                                                  TDesktopLockReports{locked, {}, locked});
     FHoldOffs = std::make_unique<THoldOffs>(
         THoldOffContext{FLoop, FSessionBus.get(), FSystemBus.get()}, [this] { HoldOffChanged(); },
         [this] { UserActivity(); });
