@@ -11,8 +11,9 @@ TLockerActive::TLockerActive(TEventLoop& loop, sd_bus* session, const char* name
                              std::function<void()> changed)
     : FLoop(loop), FBus(session), FName(name), FPath(path), FChanged(std::move(changed)) {
   const char* own = nullptr;
-  ThrowOnBusError(sd_bus_get_unique_name(FBus, &own), "no name on the session bus");
-  FOwnConnection = own;
+  if (sd_bus_get_unique_name(FBus, &own) >= 0) {
+    FOwnConnection = own;
+  }
   // The bus passes the signal only from the name's owner at that moment;
   // ActiveChanged() still checks it is the owner counted here.
   FSignalWatch = MatchSignal(FLoop, FBus, FName, nullptr, FName, "ActiveChanged",
