@@ -1,58 +1,63 @@
 #pragma once
 
 #include <functional>
+#include <list>
+#include <optional>
 #include <string>
 
 #include "idle/bus_handles.h"
 #include "idle/event_loop.h"
+#include "idle/locker_active.h"
+#include "idle/logind_session.h"
 
 namespace idle {
 
-// The desktop's own lock and blank, which end the saver: GNOME's
-// org.gnome.ScreenSaver ActiveChanged(true), kscreenlocker's
-// org.freedesktop.ScreenSaver ActiveChanged(true) on the session bus, and
-// logind's Lock for this session on the system bus. Either bus may be null.
-// A signal counts only from the name's owner at the time, and never from
-// the service's own connection (which may own org.freedesktop.ScreenSaver
-// itself, where no desktop does).
 struct TDesktopLockReports {
   // The desktop now reports itself locked (it did not before).
   std::function<void(const std::string& what)> Locked;
   // No source reports it locked any more.
   std::function<void(const std::string& what)> Unlocked;
-  // logind's Lock for this session: lockers that listen to logind are
-  // about to lock.
+  // logind's Lock signal for this session: lockers that listen to logind
+  // are about to lock.
   std::function<void(const std::string& what)> LockAsked;
 };
 
+// Whether the desktop is locked (or blanked by its locker), as its sources
+// say: GNOME's org.gnome.ScreenSaver and kscreenlocker's
+// org.freedesktop.ScreenSaver on the session bus (GetActive, then
+// ActiveChanged, from the name's owner only and never from the service's
+// own connection), and the LockedHint of this session in logind on the
+// system bus. Either bus may be null. It also passes on logind's Lock
+// request and asks logind to lock the session.
 class TDesktopLock {
  public:
   TDesktopLock(TEventLoop& loop, sd_bus* sessionBus, sd_bus* systemBus,
                TDesktopLockReports reports);
+  TDesktopLock(const TDesktopLock&) = delete;
+  TDesktopLock& operator=(const TDesktopLock&) = delete;
 
-  // Whether any source reports the desktop locked now.
-  bool Locked() const { return FActive; }
-  // Empty when logind's LockSession can lock this service's session; else
-  // why not, for the log.
+  // Any source reports locked now.
+  bool Locked() const;
+  // Empty when logind's LockSession can work for this service's session;
+  // else why not, in words for the log.
   std::string WhyNoLockSession() const;
-  // Asks logind to lock this session; `failed` gets the error when the
-  // call fails.
+  // Asks logind to lock this session; asynchronous: `failed` gets the
+  // error's text, from the loop, should the call fail or be impossible.
   void LockSession(std::function<void(const std::string& error)> failed);
 
  private:
-  unique_bus_slot WatchActiveChanged(const char* name);
-  void WatchLogind();
+  // A source changed (`what` says how): reports the change of the whole,
+  // if any.
+  void SourceChanged(const std::string& what);
 
   TEventLoop& FLoop;
-  sd_bus* FSessionBus;
-  sd_bus* FSystemBus;
   TDesktopLockReports FReports;
-  std::string FSessionPath;
-  bool FActive = false;
-  unique_bus_slot FLockCall;
-  unique_bus_slot FGnome;
-  unique_bus_slot FFreedesktop;
-  unique_bus_slot FLogind;
+  bool FLocked = false;
+  std::optional<TLockerActive> FGnome;
+  std::optional<TLockerActive> FFreedesktop;
+  std::optional<TLogindSession> FLogind;
+  // Failures of LockSession still to be told.
+  std::list<unique_event_source> FRefusals;
 };
 
 }  // namespace idle

@@ -21,6 +21,7 @@
 #include "idle/service_log.h"
 #include "idle/service_settings.h"
 #include "idle/service_state.h"
+#include "idle/sleep_delay.h"
 #include "idle/wayland_idle.h"
 #include "idle/x11_idle.h"
 #include "saver/program_error.h"
@@ -193,7 +194,8 @@ class TService {
   // still runs: no saver over it or under it.
   bool LockedNow() const { return FDesktopLock->Locked() || (FLocker && FLocker->Running()); }
 
-  bool AnyHoldsOff() const { return FHoldOffs->AnyHoldsOff() || LockedNow(); }
+  // (The desktop's lock may report before the hold-offs are made.)
+  bool AnyHoldsOff() const { return (FHoldOffs && FHoldOffs->AnyHoldsOff()) || LockedNow(); }
 
   // A program says the user is there (SimulateUserActivity).
   void UserActivity() {
@@ -298,7 +300,12 @@ class TService {
   void TakeLockSettings() {
     FState.SetLockAfterSaver(FSettings.LockSeconds > 0);
     if (FSettings.LockSeconds == 0) {
+      FSleepDelay.reset();
       return;
+    }
+    if (!FSleepDelay) {
+      FSleepDelay =
+          std::make_unique<TSleepDelay>(FLoop, FSystemBus.get(), [this] { SleepComing(); });
     }
     if (FSettings.LockCommand.empty()) {
       if (const std::string why = FDesktopLock->WhyNoLockSession(); !why.empty()) {
@@ -314,6 +321,7 @@ class TService {
   void Lock() {
     if (LockedNow()) {
       Log("locking: the session is locked already");
+      LockSettled();
       Apply(FState.OnLocked());
       return;
     }
@@ -369,7 +377,26 @@ class TService {
     FState.OnLockFailed();
   }
 
-  void LockSettled() { FLockWait.reset(); }
+  // The lock is up or has failed: the machine may sleep now.
+  void LockSettled() {
+    FLockWait.reset();
+    if (FSleepDelay) {
+      FSleepDelay->Release();
+    }
+  }
+
+  // logind waits for the lock before the machine sleeps.
+  void SleepComing() {
+    if (LockedNow()) {
+      FSleepDelay->Release();
+      return;
+    }
+    Log("the system is about to sleep: locking first");
+    Apply(FState.OnSleepComing());
+    if (!FState.Locking()) {
+      LockSettled();
+    }
+  }
 
   void Stop(const char* signal) {
     Log(std::string(signal) + ": ending" + (FState.SaverShown() ? " the saver and" : "") +
@@ -397,6 +424,8 @@ class TService {
   std::optional<std::chrono::steady_clock::time_point> FSaverInputAt;
   // The locker this service started, while it or what it left runs.
   std::unique_ptr<TLockCommand> FLocker;
+  // With lock set: logind waits for the lock before sleep.
+  std::unique_ptr<TSleepDelay> FSleepDelay;
   // Goes first: the saver ends (and is waited for) before the connections close.
   std::unique_ptr<TSaverProcess> FSaver;
 };

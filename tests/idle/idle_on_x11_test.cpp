@@ -345,7 +345,10 @@ INSTANTIATE_TEST_SUITE_P(
                       TLockCase{"Kde", "org.freedesktop.ScreenSaver", "/ScreenSaver"}),
     [](const auto& info) { return info.param.Name; });
 
-TEST(IdleDesktopLockTest, LogindLockOfThisSessionEndsTheSaver) {
+// logind's Lock asks the lockers that follow logind to lock: the saver lets
+// them take the input and stays until the lock is reported up, so no moment
+// of desktop shows between them.
+TEST(IdleDesktopLockTest, LogindLockOfThisSessionHandsTheSaverToTheLocker) {
   TIdleSession session;
   session.StartSystemBus();
   const std::string trigger = session.Folder() + "/lock";
@@ -359,8 +362,20 @@ TEST(IdleDesktopLockTest, LogindLockOfThisSessionEndsTheSaver) {
   const auto shown = WaitForLine(*service, "showing the saver", 20s);
   ASSERT_TRUE(shown) << service->Stderr();
   std::ofstream(trigger).close();
-  ASSERT_TRUE(WaitForLine(*service, "logind's Lock", 20s)) << service->Stderr();
-  EXPECT_TRUE(WaitGone(SaverPid(*shown), 10s));
+  ASSERT_TRUE(WaitForLine(*service, "logind's Lock: handing the saver over to the locker", 20s))
+      << service->Stderr();
+  // Another client can take the keyboard now, as a locker must.
+  Display* display = session.X().Dpy();
+  bool taken = false;
+  for (int i = 0; i < 250 && !taken; ++i) {
+    taken = XGrabKeyboard(display, DefaultRootWindow(display), False, GrabModeAsync, GrabModeAsync,
+                          CurrentTime) == GrabSuccess;
+    std::this_thread::sleep_for(taken ? 0ms : 20ms);
+  }
+  EXPECT_TRUE(taken);
+  XUngrabKeyboard(display, CurrentTime);
+  XSync(display, False);
+  EXPECT_FALSE(Gone(SaverPid(*shown))) << service->Stderr();
 }
 
 }  // namespace
