@@ -76,9 +76,9 @@ constexpr TReportCase ReportCases[] = {
     {"Wheel", "click 5", true},
 };
 
-class InputReportTest : public ::testing::TestWithParam<TReportCase> {};
+class ReportedInputTest : public ::testing::TestWithParam<TReportCase> {};
 
-TEST_P(InputReportTest, InputThatReachesTheSaverIsReportedWhetherOrNotItEndsIt) {
+TEST_P(ReportedInputTest, InputThatReachesTheSaverIsReportedWhetherOrNotItEndsIt) {
   const TReportCase& c = GetParam();
   TServiceSaver rig;
   // Shown under the pointer, it hears where the pointer stands: no input.
@@ -99,7 +99,7 @@ TEST_P(InputReportTest, InputThatReachesTheSaverIsReportedWhetherOrNotItEndsIt) 
   EXPECT_EQ(vimb.Stderr(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Inputs, InputReportTest, ::testing::ValuesIn(ReportCases),
+INSTANTIATE_TEST_SUITE_P(Inputs, ReportedInputTest, ::testing::ValuesIn(ReportCases),
                          [](const auto& info) { return info.param.Name; });
 
 // ------------------------------------------------------------ the hand-off
