@@ -330,7 +330,7 @@ bool TFullscreenWindow::EndsOn(XEvent event) {
       return FEndBy && event.type == FEndingRelease &&
              (event.type == KeyRelease ? event.xkey.keycode : event.xbutton.button) == FEndingCode;
     case MotionNotify:
-      FReport.Reached();
+      FReport.Reached();  // however small the movement
       return PointerMovedAway(event.xmotion.x_root, event.xmotion.y_root);
     case EnterNotify:
       // Mapped under the pointer, the window hears where it stands, as a
