@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "idle/service.h"
+#include "saver/input_report.h"
 #include "saver/options.h"
 #include "saver/program_error.h"
 #include "wayland/run_saver.h"
@@ -20,8 +21,10 @@ int Run(const saver::TOptions& options) {
   if (options.Idle) {
     return idle::RunService(options);
   }
+  // One owner of the socket vimb --idle gave, whichever front end runs.
+  saver::TInputReport report(options.InputReportFd);
   if (wayland::WantsWayland(options)) {
-    if (const auto status = wayland::RunSaver(options)) {
+    if (const auto status = wayland::RunSaver(options, report)) {
       return *status;
     }
     // No compositor there: the X11 program, where there is an X display.
@@ -32,7 +35,7 @@ int Run(const saver::TOptions& options) {
                                  saver::StatusFailure);
     }
   }
-  return x11::RunSaver(options);
+  return x11::RunSaver(options, report);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "raster/fontconfig_session.h"
 #include "saver/ending_signals.h"
+#include "saver/hand_off_signal.h"
 #include "saver/program_error.h"
 #include "wayland/globals.h"
 #include "wayland/instance_lock.h"
@@ -20,9 +21,10 @@ bool WantsWayland(const saver::TOptions& options) {
          !options.ForceX11 && options.DisplayName.empty() && display != nullptr && *display != '\0';
 }
 
-std::optional<int> RunSaver(const saver::TOptions& options) {
+std::optional<int> RunSaver(const saver::TOptions& options, saver::TInputReport& report) {
   // Signals first: one that comes during set-up ends the run at once too.
   saver::EndOnSignals();
+  saver::IgnoreHandOff();
   // Before the fonts: ends after them.
   const raster::TFontconfigSession fontconfig;
   std::unique_ptr<TGlobals> globals;
@@ -39,7 +41,7 @@ std::optional<int> RunSaver(const saver::TOptions& options) {
       return 0;
     }
   }
-  TSaverSession saver(*globals, options);
+  TSaverSession saver(*globals, options, report);
   return saver.Run();
 }
 

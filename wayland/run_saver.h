@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "saver/input_report.h"
 #include "saver/options.h"
 
 namespace wayland {
@@ -13,7 +14,8 @@ bool WantsWayland(const saver::TOptions& options);
 
 // Runs the saver on the compositor WAYLAND_DISPLAY names until it ends;
 // returns the exit status, or nothing when no compositor answers there (the
-// X11 program runs instead). Failures come as TProgramError.
-std::optional<int> RunSaver(const saver::TOptions& options);
+// X11 program runs instead). The saver over every output tells `report` of
+// the input that reaches it. Failures come as TProgramError.
+std::optional<int> RunSaver(const saver::TOptions& options, saver::TInputReport& report);
 
 }  // namespace wayland

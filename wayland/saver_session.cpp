@@ -15,21 +15,29 @@
 
 namespace wayland {
 
-TSaverSession::TSaverSession(TGlobals& globals, const saver::TOptions& options)
+TSaverSession::TSaverSession(TGlobals& globals, const saver::TOptions& options,
+                             saver::TInputReport& report)
     : FGlobals(globals),
       FFullscreen(options.Target == saver::TTarget::Fullscreen),
+      FReport(report),
       FSeat(globals.Seat()) {
-  FSeat.PointerAt = [this](wl_surface* surface, double x, double y) {
+  FSeat.PointerAt = [this](wl_surface* surface, double x, double y, bool moved) {
     FInput = true;
+    // An enter is no one's input: a surface mapped under a pointer at rest.
+    if (moved) {
+      FReport.Reached();
+    }
     PointerAt(surface, x, y);
   };
   FSeat.ButtonPressed = [this] {
     FInput = true;
+    FReport.Reached();
     FEnded = FEnded || FFullscreen;
   };
   // The saver ends on any key; the plain window on q, Q and Esc.
   FSeat.KeyPressed = [this](xkb_keysym_t key) {
     FInput = true;
+    FReport.Reached();
     FEnded = FEnded || FFullscreen || key == XKB_KEY_q || key == XKB_KEY_Q || key == XKB_KEY_Escape;
   };
   if (FFullscreen) {

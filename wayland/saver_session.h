@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "saver/input_report.h"
 #include "saver/mouse_start.h"
 #include "saver/options.h"
 #include "saver/saver_screen.h"
@@ -21,9 +22,10 @@ namespace wayland {
 // one picture over them all, the saver's input rules.
 class TSaverSession {
  public:
-  // Covers every output (or opens the plain window) and starts the saver.
+  // Covers every output (or opens the plain window) and starts the saver,
+  // which tells `report` of each key, button and movement that reaches it.
   // Throws TProgramError when the compositor lacks a shell the path needs.
-  TSaverSession(TGlobals& globals, const saver::TOptions& options);
+  TSaverSession(TGlobals& globals, const saver::TOptions& options, saver::TInputReport& report);
   TSaverSession(const TSaverSession&) = delete;
   TSaverSession& operator=(const TSaverSession&) = delete;
 
@@ -61,6 +63,7 @@ class TSaverSession {
 
   TGlobals& FGlobals;
   bool FFullscreen;
+  saver::TInputReport& FReport;
   TViewKind FKind = TViewKind::Layer;
   TSeat FSeat;
   std::map<std::uint32_t, std::unique_ptr<TOutputView>> FViews;

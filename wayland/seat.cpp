@@ -59,7 +59,7 @@ void TSeat::Capabilities(void* data, wl_seat* seat, std::uint32_t capabilities) 
           TSeat& self = SeatOf(data);
           self.FPointerSurface = surface;
           if (self.PointerAt) {
-            self.PointerAt(surface, wl_fixed_to_double(x), wl_fixed_to_double(y));
+            self.PointerAt(surface, wl_fixed_to_double(x), wl_fixed_to_double(y), false);
           }
         },
         // leave
@@ -70,7 +70,8 @@ void TSeat::Capabilities(void* data, wl_seat* seat, std::uint32_t capabilities) 
         [](void* data, wl_pointer*, std::uint32_t, wl_fixed_t x, wl_fixed_t y) {
           TSeat& self = SeatOf(data);
           if (self.FPointerSurface != nullptr && self.PointerAt) {
-            self.PointerAt(self.FPointerSurface, wl_fixed_to_double(x), wl_fixed_to_double(y));
+            self.PointerAt(self.FPointerSurface, wl_fixed_to_double(x), wl_fixed_to_double(y),
+                           true);
           }
         },
         // button

@@ -22,8 +22,9 @@ class TSeat {
   TSeat& operator=(const TSeat&) = delete;
 
   // The pointer over `surface` at surface-local logical (x, y): on entering
-  // and on every movement.
-  std::function<void(wl_surface* surface, double x, double y)> PointerAt;
+  // (moved false: a surface came under it, or it came over one) and on every
+  // movement (moved true).
+  std::function<void(wl_surface* surface, double x, double y, bool moved)> PointerAt;
   // A button pressed, or the wheel turned.
   std::function<void()> ButtonPressed;
   // A key pressed: its symbol in the keyboard's keymap and state (Q with

@@ -9,16 +9,19 @@
 
 namespace x11 {
 
-TEventLoop::TEventLoop(Display* display, const TTargetWindow& window, TErrorTrap& trap)
+TEventLoop::TEventLoop(Display* display, const TTargetWindow& window, TErrorTrap& trap,
+                       saver::THandOffSignal* handOff)
     : FDisplay(display),
       FWindow(window),
       FTrap(trap),
+      FHandOff(handOff),
       FWidth(window.Target().Width),
       FHeight(window.Target().Height),
       FProtocols(XInternAtom(display, "WM_PROTOCOLS", False)) {}
 
 void TEventLoop::Run(IWindowEvents& events) {
-  pollfd connection{ConnectionNumber(FDisplay), POLLIN, 0};
+  pollfd watched[2] = {{ConnectionNumber(FDisplay), POLLIN, 0},
+                       {FHandOff != nullptr ? FHandOff->Fd() : -1, POLLIN, 0}};
   for (;;) {
     // XPending sends what was drawn, then takes in what has arrived.
     while (XPending(FDisplay) > 0) {
@@ -30,8 +33,12 @@ void TEventLoop::Run(IWindowEvents& events) {
     if (events.Ended()) {
       return;
     }
-    const TClock::time_point now = TClock::now();
     TFullscreenWindow* fullscreen = FWindow.Fullscreen();
+    if (FHandOff != nullptr && FHandOff->Take() && fullscreen != nullptr) {
+      fullscreen->HandOff();
+      continue;  // its requests sent at once
+    }
+    const TClock::time_point now = TClock::now();
     if (fullscreen != nullptr && now >= fullscreen->Deadline()) {
       if (fullscreen->TimeReached(now)) {
         events.CloseRequested();
@@ -48,7 +55,7 @@ void TEventLoop::Run(IWindowEvents& events) {
     }
     // Rounded up: waking a little early would only spin until the deadline.
     const auto wait = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
-    if (poll(&connection, 1, static_cast<int>(wait)) < 0 && errno != EINTR) {
+    if (poll(watched, 2, static_cast<int>(wait)) < 0 && errno != EINTR) {
       throw saver::TProgramError("poll failed", saver::StatusFailure);
     }
   }

@@ -116,9 +116,11 @@ void MoveResize(Display* display, Window window, const rain::TRect& area) {
 
 }  // namespace
 
-TFullscreenWindow::TFullscreenWindow(Display* display, TErrorTrap& trap)
+TFullscreenWindow::TFullscreenWindow(Display* display, TErrorTrap& trap,
+                                     saver::TInputReport& report)
     : FDisplay(display),
       FTrap(trap),
+      FReport(report),
       FRandrEventBase(WatchMonitors(display)),
       FMonitors(ReadMonitors(display)),
       FRoot(WholeRoot(display)),
@@ -208,7 +210,7 @@ void TFullscreenWindow::CheckPlace() {
     return;
   }
   MoveResize(FDisplay, Id(), FRoot);
-  XRaiseWindow(FDisplay, Id());
+  RaiseUnlessHandedOff();
 }
 
 void TFullscreenWindow::LeaveManager() {
@@ -241,7 +243,8 @@ void TFullscreenWindow::CoverByItself() {
       }
     }
     MoveResize(FDisplay, Id(), FRoot);
-    XMapRaised(FDisplay, Id());
+    XMapWindow(FDisplay, Id());
+    RaiseUnlessHandedOff();
   });
   FCheckPlaceAt = TClock::now() + PlaceCheckDelay;
 }
@@ -263,7 +266,7 @@ void TFullscreenWindow::LayoutChanged() {
     FCheckPlaceAt = TClock::now() + PlaceCheckDelay;
   } else if (!FCoverByItselfAt) {
     MoveResize(FDisplay, Id(), FRoot);
-    XRaiseWindow(FDisplay, Id());
+    RaiseUnlessHandedOff();
   }
 }
 
@@ -288,12 +291,21 @@ bool TFullscreenWindow::AwaitRelease(const XEvent& press) {
   return false;
 }
 
+void TFullscreenWindow::RaiseUnlessHandedOff() {
+  if (!FHandedOff) {
+    XRaiseWindow(FDisplay, Id());
+  }
+}
+
 void TFullscreenWindow::TakeFocus() {
   FTrap.Quietly([&] { XSetInputFocus(FDisplay, Id(), RevertToParent, CurrentTime); });
 }
 
 void TFullscreenWindow::Shown(TClock::time_point now) {
   FViewable = true;
+  if (FHandedOff) {
+    return;  // the locker's keyboard and pointer, and its focus
+  }
   // The focus first: a grab taken over another window's focus would
   // leave that window the focus once the grab ends.
   TakeFocus();
@@ -311,12 +323,14 @@ bool TFullscreenWindow::EndsOn(XEvent event) {
   switch (event.type) {
     case KeyPress:
     case ButtonPress:  // the wheel's turns come as buttons 4 to 7
+      FReport.Reached();
       return AwaitRelease(event);
     case KeyRelease:
     case ButtonRelease:
       return FEndBy && event.type == FEndingRelease &&
              (event.type == KeyRelease ? event.xkey.keycode : event.xbutton.button) == FEndingCode;
     case MotionNotify:
+      FReport.Reached();  // however small the movement
       return PointerMovedAway(event.xmotion.x_root, event.xmotion.y_root);
     case EnterNotify:
       // Mapped under the pointer, the window hears where it stands, as a
@@ -334,8 +348,9 @@ bool TFullscreenWindow::EndsOn(XEvent event) {
       if (!FViewable) {
         Shown(TClock::now());
       }
-      // Another window came over it: back on top.
-      FRaiseWanted = FRaiseWanted || event.xvisibility.state != VisibilityUnobscured;
+      // Another window came over it: back on top, unless a locker has it.
+      FRaiseWanted =
+          FRaiseWanted || (!FHandedOff && event.xvisibility.state != VisibilityUnobscured);
       return false;
     case MapNotify:
       if (FManaged) {
@@ -379,11 +394,18 @@ bool TFullscreenWindow::EndsOn(XEvent event) {
         FGrab.WindowHidden();
       }
       // With the keyboard held, keys come to it wherever the focus is.
-      FFocusWanted = !FGrab.KeyboardHeld();
+      FFocusWanted = !FGrab.KeyboardHeld() && !FHandedOff;
       return false;
     default:
       return false;
   }
+}
+
+void TFullscreenWindow::HandOff() {
+  FHandedOff = true;
+  FRaiseWanted = false;
+  FFocusWanted = false;
+  FGrab.LetGo();
 }
 
 bool TFullscreenWindow::TimeReached(TClock::time_point now) {

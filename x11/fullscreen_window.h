@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "rain/draw_surface.h"
+#include "saver/input_report.h"
 #include "saver/mouse_start.h"
 #include "x11/error_trap.h"
 #include "x11/handles.h"
@@ -21,10 +22,10 @@ namespace x11 {
 // manager touches (override-redirect) over the whole root. It hides the
 // pointer, holds the keyboard and the pointer, stays above other windows,
 // covers the new layout when the monitors change, and keeps the saver's
-// input rules.
+// input rules, telling `report` of each key, button and movement they see.
 class TFullscreenWindow {
  public:
-  TFullscreenWindow(Display* display, TErrorTrap& trap);
+  TFullscreenWindow(Display* display, TErrorTrap& trap, saver::TInputReport& report);
 
   Window Id() const { return FWindow.Get(); }
   // Takes any event of the display; true when it ends the saver: a key, a
@@ -38,10 +39,18 @@ class TFullscreenWindow {
   // When it next wants TimeReached, or TClock::time_point::max().
   TClock::time_point Deadline() const;
 
+  // A screen locker is about to start over it: it lets go of the keyboard
+  // and the pointer and stays under whatever comes over it (neither raised
+  // nor given the focus again), still drawing, until it is ended, by a
+  // signal or by input that still reaches it.
+  void HandOff();
+
  private:
   void LayoutChanged();
   void Shown(TClock::time_point now);
   void TakeFocus();
+  // Over every other window, unless a screen locker has been given the top.
+  void RaiseUnlessHandedOff();
   // The saver's pointer rule, given a position on the root.
   bool PointerMovedAway(int x, int y);
   // A key or a button pressed: the saver ends on its release.
@@ -57,6 +66,7 @@ class TFullscreenWindow {
 
   Display* FDisplay;
   TErrorTrap& FTrap;
+  saver::TInputReport& FReport;
   int FRandrEventBase = -1;
   std::vector<rain::TRect> FMonitors;
   rain::TRect FRoot;
@@ -83,6 +93,8 @@ class TFullscreenWindow {
   bool FRaiseWanted = false;
   bool FFocusWanted = false;
   TClock::time_point FLastRepair;
+  // Handed off to a screen locker: it no longer claims the top or the input.
+  bool FHandedOff = false;
   // A key or button pressed: the saver ends on its release, or by then.
   std::optional<TClock::time_point> FEndBy;
   int FEndingRelease = 0;

@@ -24,6 +24,9 @@ bool TInputGrab::Take() {
 }
 
 void TInputGrab::WindowShown(TClock::time_point now) {
+  if (FLetGo) {
+    return;
+  }
   // Taken again even when held: a window manager that unmapped its frame
   // took the window's grabs without a word to it. A grab of one's own is
   // only renewed.
@@ -40,6 +43,17 @@ void TInputGrab::WindowHidden() {
   FKeyboard = false;
   FPointer = false;
   FRetry.Stop();
+}
+
+void TInputGrab::LetGo() {
+  FLetGo = true;
+  if (FKeyboard) {
+    XUngrabKeyboard(FDisplay, CurrentTime);
+  }
+  if (FPointer) {
+    XUngrabPointer(FDisplay, CurrentTime);
+  }
+  WindowHidden();
 }
 
 void TInputGrab::TimeReached(TClock::time_point now) {

@@ -21,6 +21,8 @@ class TInputGrab {
   void WindowShown(TClock::time_point now);
   // Unmapped, the window has lost both; or the keyboard's grab has ended.
   void WindowHidden();
+  // Lets go of both for good: a screen locker takes them next.
+  void LetGo();
   bool KeyboardHeld() const { return FKeyboard; }
 
   void TimeReached(TClock::time_point now);
@@ -35,6 +37,7 @@ class TInputGrab {
   Cursor FCursor;
   bool FKeyboard = false;
   bool FPointer = false;
+  bool FLetGo = false;
   saver::TRetrySchedule FRetry;
 };
 

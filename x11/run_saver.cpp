@@ -6,6 +6,7 @@
 
 #include "raster/fontconfig_session.h"
 #include "saver/ending_signals.h"
+#include "saver/hand_off_signal.h"
 #include "saver/program_error.h"
 #include "x11/error_trap.h"
 #include "x11/event_loop.h"
@@ -34,9 +35,14 @@ TDisplayHandle OpenDisplay(const std::string& option) {
 
 }  // namespace
 
-int RunSaver(const saver::TOptions& options) {
-  // Signals first: one that comes during set-up ends the run at once too.
+int RunSaver(const saver::TOptions& options, saver::TInputReport& report) {
+  // Signals first: one that comes during set-up ends the run at once too,
+  // and a hand-off then is not lost.
   saver::EndOnSignals();
+  std::optional<saver::THandOffSignal> handOff;
+  if (options.Target == saver::TTarget::Fullscreen) {
+    handOff.emplace();
+  }
   // Before the display: ends after it, when Xft has let go of every font.
   const raster::TFontconfigSession fontconfig;
   const TDisplayHandle display = OpenDisplay(options.DisplayName);
@@ -50,11 +56,11 @@ int RunSaver(const saver::TOptions& options) {
       return 0;
     }
   }
-  const TTargetWindow window(display.get(), options, trap);
+  const TTargetWindow window(display.get(), options, trap, report);
   // Holds the engine's fixed drop table: too big for the stack.
   const auto saver = std::make_unique<TSaverWindow>(display.get(), window.Target(), options.Glyphs,
                                                     options.ShowFrameRate);
-  TEventLoop loop(display.get(), window, trap);
+  TEventLoop loop(display.get(), window, trap, handOff ? &*handOff : nullptr);
   loop.Run(*saver);
   return 0;
 }

@@ -49,14 +49,15 @@ Window VirtualRoot(Display* display, Window root) {
 
 }  // namespace
 
-TTargetWindow::TTargetWindow(Display* display, const saver::TOptions& options, TErrorTrap& trap) {
+TTargetWindow::TTargetWindow(Display* display, const saver::TOptions& options, TErrorTrap& trap,
+                             saver::TInputReport& report) {
   const Window root = DefaultRootWindow(display);
   switch (options.Target) {
     case saver::TTarget::OwnWindow:
       MakeOwn(display);
       return;
     case saver::TTarget::Fullscreen:
-      FFullscreen = std::make_unique<TFullscreenWindow>(display, trap);
+      FFullscreen = std::make_unique<TFullscreenWindow>(display, trap, report);
       Describe(display, FFullscreen->Id());
       return;
     case saver::TTarget::Root:

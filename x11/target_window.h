@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "saver/input_report.h"
 #include "saver/options.h"
 #include "x11/draw_target.h"
 #include "x11/error_trap.h"
@@ -17,8 +18,10 @@ namespace x11 {
 // every monitor), made and shown here.
 class TTargetWindow {
  public:
-  // Throws TProgramError when the named window does not exist.
-  TTargetWindow(Display* display, const saver::TOptions& options, TErrorTrap& trap);
+  // Throws TProgramError when the named window does not exist. The window
+  // over every monitor tells `report` of the input that reaches it.
+  TTargetWindow(Display* display, const saver::TOptions& options, TErrorTrap& trap,
+                saver::TInputReport& report);
 
   const TDrawTarget& Target() const { return FTarget; }
   // The program's own window takes the keys and its close button.

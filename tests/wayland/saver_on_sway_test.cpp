@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "compositor_rig.h"
+#include "report_socket.h"
 #include "sway_rig.h"
 
 namespace {
@@ -48,8 +49,12 @@ struct TTwoOutputs {
     Sway.Msg("output HEADLESS-2 resolution 1280x720 position 1920 0 scale 2");
     Program = Sway.UserCopy(VIMB_PROGRAM);
   }
-  std::unique_ptr<swaytest::TUserProcess> Start(const std::vector<std::string>& environment = {}) {
-    return Sway.Start({Program, "--fullscreen"}, environment);
+  // `moreArgs` follow --fullscreen.
+  std::unique_ptr<swaytest::TUserProcess> Start(const std::vector<std::string>& environment = {},
+                                                const std::vector<std::string>& moreArgs = {}) {
+    std::vector<std::string> argv{Program, "--fullscreen"};
+    argv.insert(argv.end(), moreArgs.begin(), moreArgs.end());
+    return Sway.Start(argv, environment);
   }
   // Waits until no pixel of `output` shows the background and the rain
   // shows (the first frame is black; the rain comes with the ticks after it).
@@ -393,6 +398,91 @@ TEST(SwayPointerTest, TenLayoutPixelsAcrossTheOutputsBorderKeepItTheEleventhEnds
   }
   EXPECT_GE(enters, 2u);
   EXPECT_EQ(hidden, enters);
+}
+
+// As vimb --idle starts it: each key and movement that reaches the saver is
+// reported on the socket the service gave, whether or not it ends the saver;
+// its surfaces coming under the pointer are not input.
+enum class TReported { TwoPixels, ElevenPixels, Key };
+
+struct TReportCase {
+  const char* Name;
+  TReported Input;
+  bool Ends;
+};
+
+void PrintTo(const TReportCase& c, std::ostream* os) {
+  *os << c.Name;
+}
+
+class SwayReportTest : public ::testing::TestWithParam<TReportCase> {};
+
+TEST_P(SwayReportTest, InputThatReachesTheSaverIsReportedWhetherOrNotItEndsIt) {
+  const TReportCase& c = GetParam();
+  TTwoOutputs rig;
+  swaytest::TVirtualPointer pointer(rig.Sway);
+  pointer.MoveTo(600, 400);
+  testprocess::TReportSocket report;
+  const auto vimb = rig.Start({}, {"--input-report-fd", report.SaverFd()});
+  report.SaverStarted();
+  rig.Covered("HEADLESS-1");
+  rig.Covered("HEADLESS-2");
+  ASSERT_TRUE(vimb->Running()) << vimb->Stderr();
+  EXPECT_EQ(report.Await(1000ms), "") << "reported with nobody touching anything";
+  switch (c.Input) {
+    case TReported::TwoPixels:
+      pointer.MoveBy(2, 0);
+      break;
+    case TReported::ElevenPixels:
+      pointer.MoveBy(11, 0);
+      break;
+    case TReported::Key:
+      rig.Sway.Type({"a"});
+      break;
+  }
+  std::string bytes = report.Await(5000ms);
+  if (c.Input == TReported::Key && bytes.empty()) {
+    // A surface that has just been given the keyboard can miss one press.
+    rig.Sway.Type({"a"});
+    bytes = report.Await(5000ms);
+  }
+  EXPECT_FALSE(bytes.empty()) << "nothing reported";
+  EXPECT_EQ(bytes.find_first_not_of('i'), std::string::npos) << bytes;
+  if (!c.Ends) {
+    EXPECT_FALSE(vimb->WaitEnd(700ms).has_value()) << "ended";
+    return;
+  }
+  const auto end = vimb->WaitEnd(3s);
+  ASSERT_TRUE(end.has_value()) << "still running";
+  EXPECT_TRUE(end->Exited);
+  EXPECT_EQ(end->Code, 0) << vimb->Stderr();
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, SwayReportTest,
+                         ::testing::Values(TReportCase{"TwoPixels", TReported::TwoPixels, false},
+                                           TReportCase{"ElevenPixels", TReported::ElevenPixels,
+                                                       true},
+                                           TReportCase{"Key", TReported::Key, true}),
+                         [](const auto& info) { return info.param.Name; });
+
+// The service's word that a locker starts (SIGUSR1) changes nothing on a
+// compositor: the saver goes on showing until it is ended.
+TEST(SwayHandOffTest, Sigusr1LeavesTheSaverShowing) {
+  TTwoOutputs rig;
+  testprocess::TReportSocket report;
+  const auto vimb = rig.Start({}, {"--input-report-fd", report.SaverFd()});
+  report.SaverStarted();
+  rig.Covered("HEADLESS-1");
+  vimb->Signal(SIGUSR1);
+  EXPECT_FALSE(vimb->WaitEnd(1000ms).has_value()) << "ended by SIGUSR1";
+  for (const char* output : {"HEADLESS-1", "HEADLESS-2"}) {
+    EXPECT_EQ(rig.Sway.Shot(output).Count([](TRgb p) { return !PaintedBySaver(p); }), 0) << output;
+  }
+  vimb->Signal(SIGTERM);
+  const auto end = vimb->WaitEnd(2s);
+  ASSERT_TRUE(end.has_value());
+  EXPECT_FALSE(end->Exited);
+  EXPECT_EQ(end->Code, SIGTERM);
 }
 
 TEST(SwayOutputTest, AnOutputAddedWhileItRunsIsCovered) {

@@ -96,11 +96,12 @@ int Uncovered(const TShot& shot) {
   return white;
 }
 
-TRunningSaver StartFullscreen(const TXServer& x) {
+TRunningSaver StartFullscreen(const TXServer& x, const std::vector<std::string>& moreArgs) {
   using namespace std::chrono_literals;
+  std::vector<std::string> args{"--fullscreen"};
+  args.insert(args.end(), moreArgs.begin(), moreArgs.end());
   TRunningSaver saver{std::make_unique<TProgram>(
-      std::vector<std::string>{"--fullscreen"},
-      std::vector<std::string>{"DISPLAY=" + x.Name(), "XSCREENSAVER_WINDOW"})};
+      args, std::vector<std::string>{"DISPLAY=" + x.Name(), "XSCREENSAVER_WINDOW"})};
   saver.Id = AwaitFocusedSaver(x, 5000ms);
   if (saver.Id == 0) {
     throw std::runtime_error("no window of vimb --fullscreen took the focus; " +

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "program.h"
 #include "screen.h"
@@ -75,7 +76,8 @@ struct TRunningSaver {
   Window Id = 0;
 };
 // Throws when no window of the program takes the focus within 5 s.
-TRunningSaver StartFullscreen(const TXServer& x);
+// `moreArgs` follow --fullscreen.
+TRunningSaver StartFullscreen(const TXServer& x, const std::vector<std::string>& moreArgs = {});
 
 // Gives the running saver the input and checks that it ends at once with
 // status 0, or that it goes on.
