@@ -1,20 +1,11 @@
 #include "saver/input_report.h"
 
 #include <sys/socket.h>
-#include <unistd.h>
 
 namespace saver {
 
-TInputReport::TInputReport(int fd) : FFd(fd) {}
-
-TInputReport::~TInputReport() {
-  if (FFd >= 0) {
-    close(FFd);
-  }
-}
-
 void TInputReport::Reached() {
-  if (FFd < 0) {
+  if (!FSocket) {
     return;
   }
   const TClock::time_point now = TClock::now();
@@ -24,7 +15,7 @@ void TInputReport::Reached() {
   FLastSent = now;
   // MSG_NOSIGNAL: a service that has gone must not end the saver by SIGPIPE.
   const char byte = Byte;
-  [[maybe_unused]] const ssize_t sent = send(FFd, &byte, 1, MSG_DONTWAIT | MSG_NOSIGNAL);
+  [[maybe_unused]] const ssize_t sent = send(FSocket.Get(), &byte, 1, MSG_DONTWAIT | MSG_NOSIGNAL);
 }
 
 }  // namespace saver

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <optional>
 
+#include "saver/file_descriptor.h"
+
 namespace saver {
 
 // Tells vimb --idle, which started the saver, that input has reached the
@@ -18,17 +20,14 @@ class TInputReport {
   static constexpr char Byte = 'i';
 
   // Owns the socket (closed with the object); -1: reports nothing.
-  explicit TInputReport(int fd);
-  ~TInputReport();
-  TInputReport(const TInputReport&) = delete;
-  TInputReport& operator=(const TInputReport&) = delete;
+  explicit TInputReport(int fd) : FSocket(fd) {}
 
   // A key, a button, the wheel or a pointer movement came to the saver,
   // whether or not it ends the saver.
   void Reached();
 
  private:
-  int FFd;
+  TFileDescriptor FSocket;
   std::optional<TClock::time_point> FLastSent;
 };
 
