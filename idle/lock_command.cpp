@@ -71,28 +71,29 @@ TLockCommand::TLockCommand(TEventLoop& loop, const std::string& command, TReport
 }
 
 void TLockCommand::Watch(pid_t pid, std::function<void(const siginfo_t&)> ended) {
-  // The loop runs a copy of the callback, which may free its own watch.
+  // The loop runs a copy of the callback, which may free its own watch. The
+  // process is reaped only after it: until then it is still listed among
+  // the children, and its watch keeps Adopt from watching it twice.
   FWatches[pid] = FLoop.AddChild(pid, [this, pid, ended = std::move(ended)](const siginfo_t& info) {
-    FWatches.erase(pid);
     ended(info);
+    FWatches.erase(pid);
+    if (FAdopted && FWatches.empty()) {
+      FAdopted = false;
+      FReports.LockerGone();
+    }
   });
 }
 
 void TLockCommand::Adopt() {
   const std::vector<pid_t> keep = FKeep();
   for (const pid_t pid : Children()) {
-    // The command itself is reaped once its watch has run.
     if (pid == FCommand || FWatches.contains(pid) ||
         std::find(keep.begin(), keep.end(), pid) != keep.end()) {
       continue;
     }
-    Watch(pid, [this](const siginfo_t&) {
-      // It may have left another behind.
-      Adopt();
-      if (FWatches.empty()) {
-        FReports.LockerGone();
-      }
-    });
+    FAdopted = true;
+    // It may leave another behind.
+    Watch(pid, [this](const siginfo_t&) { Adopt(); });
   }
 }
 

@@ -47,6 +47,7 @@ class TLockCommand {
   TReports FReports;
   std::function<std::vector<pid_t>()> FKeep;
   pid_t FCommand = -1;
+  bool FAdopted = false;
   std::map<pid_t, unique_event_source> FWatches;
 };
 

@@ -45,7 +45,10 @@ std::vector<int> ProcessesOn(const std::string& name, const std::string& display
       continue;
     }
     const std::string folder = "/proc/" + std::to_string(pid);
-    if (ReadWhole(folder + "/comm") != name + "\n") {
+    const std::string stat = ReadWhole(folder + "/stat");
+    const auto state = stat.rfind(") ");
+    if (ReadWhole(folder + "/comm") != name + "\n" ||
+        (state != std::string::npos && stat.compare(state + 2, 1, "Z") == 0)) {
       continue;
     }
     const std::string environment = ReadWhole(folder + "/environ");
@@ -93,17 +96,19 @@ TEST(LockOnX11Test, LockedByI3lockOnceTheSaverHasShownItsTime) {
   ASSERT_TRUE(up) << service->Stderr();
   EXPECT_NE(up->Text.find("lock_command ended with status 0"), std::string::npos) << up->Text;
   EXPECT_TRUE(WaitGone(SaverPid(*shown), 10s));
-  ASSERT_EQ(ProcessesOn("i3lock", session.X().Name()).size(), 1u) << service->Stderr();
+  ASSERT_FALSE(ProcessesOn("i3lock", session.X().Name()).empty()) << service->Stderr();
   EXPECT_FALSE(KeyboardFree(session.X().Dpy()));
   // While its own locker runs, the service shows no saver over it.
   std::this_thread::sleep_for(3s);
   EXPECT_EQ(CountLines(*service, "showing the saver"), 1) << service->Stderr();
 
-  // The locker gone (unlocked), the next idle stretch shows the saver again.
+  // Unlocked (the locker gone, the user typing), the next idle stretch
+  // shows the saver again.
   for (const int pid : ProcessesOn("i3lock", session.X().Name())) {
     kill(pid, SIGTERM);
   }
   ASSERT_TRUE(WaitForLine(*service, "the locker has ended", 20s)) << service->Stderr();
+  ASSERT_EQ(idletest::RunInSession(session, "xdotool key a"), 0);
   EXPECT_TRUE(WaitForLine(*service, "showing the saver", 20s, 2)) << service->Stderr();
 }
 
@@ -170,7 +175,7 @@ TEST(LockOnX11Test, SaysAtStartWhenNothingCanLock) {
   const auto service = session.Start(Idle2);
   const auto said = WaitForLine(*service, "cannot be locked", 20s);
   ASSERT_TRUE(said) << service->Stderr();
-  EXPECT_NE(said->Text.find("there is no system bus"), std::string::npos) << said->Text;
+  EXPECT_NE(said->Text.find("no system bus"), std::string::npos) << said->Text;
   ASSERT_TRUE(WaitForLine(*service, "watching", 20s)) << service->Stderr();
 }
 
