@@ -726,6 +726,10 @@ struct TIdleCase {
   TBeforeTheStop Before;
 };
 
+void PrintTo(const TIdleCase& c, std::ostream* os) {
+  *os << c.Name;
+}
+
 class SwayIdleTest : public testing::TestWithParam<TIdleCase> {};
 
 TEST_P(SwayIdleTest, WhileTheCompositorIsStoppedTheSaverSleepsThenTheRainGoesOn) {
