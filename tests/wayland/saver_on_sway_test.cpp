@@ -808,11 +808,39 @@ long Changed(const TPicture& before, const TPicture& after) {
   return changed;
 }
 
-TEST(SwayIdleTest, WhileTheCompositorIsStoppedTheSaverSleepsThenTheRainGoesOn) {
+// What came from the seat before the outputs stopped taking frames.
+enum class TBeforeTheStop { Nothing, PointerNudge };
+
+struct TIdleCase {
+  const char* Name;
+  TBeforeTheStop Before;
+};
+
+void PrintTo(const TIdleCase& c, std::ostream* os) {
+  *os << c.Name;
+}
+
+class SwayIdleTest : public testing::TestWithParam<TIdleCase> {};
+
+TEST_P(SwayIdleTest, WhileTheCompositorIsStoppedTheSaverSleepsThenTheRainGoesOn) {
   TTwoOutputs rig;
-  const auto vimb = rig.Start();
+  std::optional<swaytest::TVirtualPointer> pointer;
+  if (GetParam().Before == TBeforeTheStop::PointerNudge) {
+    pointer.emplace(rig.Sway);
+    pointer->MoveTo(400, 300);
+  }
+  const auto vimb = rig.Start({"WAYLAND_DEBUG=1"});
   rig.Covered("HEADLESS-1");
   const pid_t pid = vimb->Pid();
+  if (pointer) {
+    // Three pixels: input that does not end the saver, seen by it.
+    const std::size_t from = vimb->Stderr().size();
+    pointer->MoveTo(403, 300);
+    const std::regex motion(R"(wl_pointer@[0-9]+\.motion\()");
+    ASSERT_TRUE(swaytest::Await(
+        10s, [&] { return std::regex_search(vimb->Stderr().substr(from), motion); }));
+    ASSERT_TRUE(vimb->Running());
+  }
   // Stopped, sway takes no frame: the saver pauses and sleeps until the
   // compositor says something. Continued whatever happens here.
   ASSERT_EQ(kill(rig.Sway.Pid(), SIGSTOP), 0);
@@ -837,6 +865,11 @@ TEST(SwayIdleTest, WhileTheCompositorIsStoppedTheSaverSleepsThenTheRainGoesOn) {
   EXPECT_GT(VoluntarySwitches(pid), before + 5);
   EXPECT_TRUE(vimb->Running());
 }
+
+INSTANTIATE_TEST_SUITE_P(Before, SwayIdleTest,
+                         testing::Values(TIdleCase{"NoInput", TBeforeTheStop::Nothing},
+                                         TIdleCase{"APointerNudge", TBeforeTheStop::PointerNudge}),
+                         [](const auto& info) { return info.param.Name; });
 
 TEST(SwaySingleSaverTest, ASecondStartEndsAtOnceWithStatusZero) {
   TTwoOutputs rig;
