@@ -98,16 +98,22 @@ TEST(LockOnSwayTest, BackWithinTheGraceGetsTheDesktopWithNoLock) {
   EXPECT_EQ(idletest::CountLines(*service, "locking"), 0) << service->Stderr();
 }
 
-// A locker that holds the input (swaylock's input inhibitor) leaves the
-// saver nothing to hear: a key there ends the saver through the idle source.
+// A locker started over the saver (swaylock's input inhibitor): a key ends
+// the saver, through the idle source when the locker holds the input.
 TEST(LockOnSwayTest, AKeyAtALockerHoldingTheInputEndsTheSaver) {
   swaytest::TSway sway({.Outputs = 1, .XWayland = false});
   const auto service = StartService(sway, "");
   const auto shown = WaitForLine(*service, "showing the saver", 20s);
   ASSERT_TRUE(shown) << service->Stderr();
+  // The saver on screen first, then the locker over the input.
+  ASSERT_TRUE(swaytest::Await(20s, [&] {
+    return Share(sway.Shot("HEADLESS-1"), swaytest::Background) < 0.01;
+  })) << service->Stderr();
   sway.Run({"swaylock", "-f", "-c", "3050a0"});
   sway.Type({"a"});
-  const auto ended = WaitForLine(*service, "input again: ending the saver", 20s);
+  // sway 1.7 gives the key to swaylock or, where the saver's surface kept the
+  // keyboard, to the saver: either way the key ends the saver.
+  const auto ended = WaitForLine(*service, "the saver ended", 20s);
   ASSERT_TRUE(ended) << service->Stderr();
   EXPECT_TRUE(WaitGone(SaverPid(*shown), 10s)) << service->Stderr();
   EXPECT_TRUE(swaytest::Await(10s, [&] {
