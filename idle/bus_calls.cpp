@@ -100,4 +100,39 @@ void ThrowIfError(sd_bus_message* reply, const std::string& what) {
   }
 }
 
+unique_bus_message NewPropertyGet(sd_bus* bus, const char* destination, const char* path,
+                                  const char* interface, std::string_view property) {
+  unique_bus_message call =
+      NewMethodCall(bus, destination, path, "org.freedesktop.DBus.Properties", "Get");
+  ThrowOnBusError(sd_bus_message_append(call.get(), "ss", interface, std::string(property).c_str()),
+                  "cannot ask for " + std::string(property));
+  return call;
+}
+
+bool ReadPropertiesChanged(sd_bus_message* signal, std::string_view property,
+                           const std::function<void(sd_bus_message* atVariant)>& value,
+                           const std::string& what) {
+  const auto read = [&what](int result) { ThrowOnBusError(result, what); };
+  read(sd_bus_message_skip(signal, "s"));
+  read(sd_bus_message_enter_container(signal, SD_BUS_TYPE_ARRAY, "{sv}"));
+  while (sd_bus_message_enter_container(signal, SD_BUS_TYPE_DICT_ENTRY, "sv") > 0) {
+    const char* name = nullptr;
+    read(sd_bus_message_read(signal, "s", &name));
+    if (name == property) {
+      value(signal);
+    } else {
+      read(sd_bus_message_skip(signal, "v"));
+    }
+    read(sd_bus_message_exit_container(signal));
+  }
+  read(sd_bus_message_exit_container(signal));
+  read(sd_bus_message_enter_container(signal, SD_BUS_TYPE_ARRAY, "s"));
+  const char* name = nullptr;
+  bool invalidated = false;
+  while (sd_bus_message_read(signal, "s", &name) > 0) {
+    invalidated = invalidated || name == property;
+  }
+  return invalidated;
+}
+
 }  // namespace idle

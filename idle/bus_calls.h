@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "idle/bus_handles.h"
 #include "idle/event_loop.h"
@@ -29,6 +30,20 @@ unique_bus_slot FollowOwner(TEventLoop& loop, sd_bus* bus, const std::string& na
 // A method call made ready for its arguments (sd_bus_message_append).
 unique_bus_message NewMethodCall(sd_bus* bus, const char* destination, const char* path,
                                  const char* interface, const char* member);
+
+// A call of org.freedesktop.DBus.Properties.Get for `property` of
+// `interface` at `path`, ready to send (the answer: a variant).
+unique_bus_message NewPropertyGet(sd_bus* bus, const char* destination, const char* path,
+                                  const char* interface, std::string_view property);
+
+// Reads a PropertiesChanged signal for `property`: `value` gets the message
+// at the property's variant when the new value came with the signal; the
+// answer is whether the property was only named, invalidated, so that its
+// value must be asked for. A malformed signal throws std::runtime_error
+// naming `what`.
+bool ReadPropertiesChanged(sd_bus_message* signal, std::string_view property,
+                           const std::function<void(sd_bus_message* atVariant)>& value,
+                           const std::string& what);
 
 // Sends `call`; `reply` gets the answer (or the error message: see
 // ThrowIfError). Dropping the slot forgets the answer.

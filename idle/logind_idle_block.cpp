@@ -39,9 +39,7 @@ TLogindIdleBlock::TLogindIdleBlock(TEventLoop& loop, sd_bus* system, TChanged ch
 
 void TLogindIdleBlock::ReadAgain() {
   const unique_bus_message call =
-      NewMethodCall(FBus, Logind, ManagerPath, "org.freedesktop.DBus.Properties", "Get");
-  ThrowOnBusError(sd_bus_message_append(call.get(), "ss", ManagerInterface, Property.data()),
-                  "cannot ask logind for BlockInhibited");
+      NewPropertyGet(FBus, Logind, ManagerPath, ManagerInterface, Property);
   FRead = CallAsync(FLoop, FBus, call.get(), [this](sd_bus_message* reply) {
     const char* what = nullptr;
     // No logind (or one without the property): nothing is blocked.
@@ -62,29 +60,16 @@ void TLogindIdleBlock::Set(bool blocked) {
 // logind sends the new value, or (for properties it marks so) only the
 // property's name among the invalidated ones: then it is read again.
 void TLogindIdleBlock::PropertiesChanged(sd_bus_message* signal) {
-  const auto read = [](int result) { ThrowOnBusError(result, "logind's PropertiesChanged"); };
-  read(sd_bus_message_skip(signal, "s"));
-  read(sd_bus_message_enter_container(signal, SD_BUS_TYPE_ARRAY, "{sv}"));
-  while (sd_bus_message_enter_container(signal, SD_BUS_TYPE_DICT_ENTRY, "sv") > 0) {
-    const char* name = nullptr;
-    read(sd_bus_message_read(signal, "s", &name));
-    if (name == Property) {
-      const char* what = nullptr;
-      read(sd_bus_message_read(signal, "v", "s", &what));
-      FRead.reset();  // an answer on its way would be older
-      Set(NamesIdle(what));
-    } else {
-      read(sd_bus_message_skip(signal, "v"));
-    }
-    read(sd_bus_message_exit_container(signal));
-  }
-  read(sd_bus_message_exit_container(signal));
-  read(sd_bus_message_enter_container(signal, SD_BUS_TYPE_ARRAY, "s"));
-  const char* name = nullptr;
-  bool invalidated = false;
-  while (sd_bus_message_read(signal, "s", &name) > 0) {
-    invalidated = invalidated || name == Property;
-  }
+  const bool invalidated = ReadPropertiesChanged(
+      signal, Property,
+      [this](sd_bus_message* atVariant) {
+        const char* what = nullptr;
+        ThrowOnBusError(sd_bus_message_read(atVariant, "v", "s", &what),
+                        "logind's PropertiesChanged");
+        FRead.reset();  // an answer on its way would be older
+        Set(NamesIdle(what));
+      },
+      "logind's PropertiesChanged");
   if (invalidated) {
     ReadAgain();
   }

@@ -117,9 +117,7 @@ void TLogindSession::Lock(std::function<void(const std::string& error)> failed) 
 
 void TLogindSession::ReadAgain() {
   const unique_bus_message call =
-      NewMethodCall(FBus, Logind, FPath.c_str(), "org.freedesktop.DBus.Properties", "Get");
-  ThrowOnBusError(sd_bus_message_append(call.get(), "ss", SessionInterface, Property.data()),
-                  "cannot ask logind for LockedHint");
+      NewPropertyGet(FBus, Logind, FPath.c_str(), SessionInterface, Property);
   FRead = CallAsync(FLoop, FBus, call.get(), [this](sd_bus_message* reply) {
     int locked = 0;
     // No logind (or one without the property): not locked.
@@ -140,29 +138,16 @@ void TLogindSession::Set(bool locked) {
 // logind sends the new value, or only the property's name among the
 // invalidated ones: then it is read again.
 void TLogindSession::PropertiesChanged(sd_bus_message* signal) {
-  const auto read = [](int result) { ThrowOnBusError(result, "logind's PropertiesChanged"); };
-  read(sd_bus_message_skip(signal, "s"));
-  read(sd_bus_message_enter_container(signal, SD_BUS_TYPE_ARRAY, "{sv}"));
-  while (sd_bus_message_enter_container(signal, SD_BUS_TYPE_DICT_ENTRY, "sv") > 0) {
-    const char* name = nullptr;
-    read(sd_bus_message_read(signal, "s", &name));
-    if (name == Property) {
-      int locked = 0;
-      read(sd_bus_message_read(signal, "v", "b", &locked));
-      // An answer still on its way left logind after this signal: newer.
-      Set(locked != 0);
-    } else {
-      read(sd_bus_message_skip(signal, "v"));
-    }
-    read(sd_bus_message_exit_container(signal));
-  }
-  read(sd_bus_message_exit_container(signal));
-  read(sd_bus_message_enter_container(signal, SD_BUS_TYPE_ARRAY, "s"));
-  const char* name = nullptr;
-  bool invalidated = false;
-  while (sd_bus_message_read(signal, "s", &name) > 0) {
-    invalidated = invalidated || name == Property;
-  }
+  const bool invalidated = ReadPropertiesChanged(
+      signal, Property,
+      [this](sd_bus_message* atVariant) {
+        int locked = 0;
+        ThrowOnBusError(sd_bus_message_read(atVariant, "v", "b", &locked),
+                        "logind's PropertiesChanged");
+        // An answer still on its way left logind after this signal: newer.
+        Set(locked != 0);
+      },
+      "logind's PropertiesChanged");
   if (invalidated) {
     ReadAgain();
   }
