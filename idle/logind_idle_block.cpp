@@ -6,13 +6,11 @@
 
 #include "idle/bus_calls.h"
 #include "idle/inhibit_what.h"
+#include "idle/logind_names.h"
 
 namespace idle {
 namespace {
 
-constexpr const char* Logind = "org.freedesktop.login1";
-constexpr const char* ManagerPath = "/org/freedesktop/login1";
-constexpr const char* ManagerInterface = "org.freedesktop.login1.Manager";
 constexpr std::string_view Property = "BlockInhibited";
 
 constexpr const char* PropertiesRule =
@@ -26,7 +24,7 @@ TLogindIdleBlock::TLogindIdleBlock(TEventLoop& loop, sd_bus* system, TChanged ch
     : FLoop(loop), FBus(system), FChanged(std::move(changed)) {
   FPropertiesWatch =
       MatchRule(FLoop, FBus, PropertiesRule, [this](sd_bus_message* m) { PropertiesChanged(m); });
-  FOwnerWatch = FollowOwner(FLoop, FBus, Logind, [this](const std::string& owner) {
+  FOwnerWatch = FollowOwner(FLoop, FBus, logind::Service, [this](const std::string& owner) {
     if (owner.empty()) {
       FRead.reset();
       Set(false);
@@ -38,8 +36,8 @@ TLogindIdleBlock::TLogindIdleBlock(TEventLoop& loop, sd_bus* system, TChanged ch
 }
 
 void TLogindIdleBlock::ReadAgain() {
-  const unique_bus_message call =
-      NewPropertyGet(FBus, Logind, ManagerPath, ManagerInterface, Property);
+  const unique_bus_message call = NewPropertyGet(FBus, logind::Service, logind::ManagerPath,
+                                                 logind::ManagerInterface, Property);
   FRead = CallAsync(FLoop, FBus, call.get(), [this](sd_bus_message* reply) {
     const char* what = nullptr;
     // No logind (or one without the property): nothing is blocked.

@@ -10,14 +10,13 @@
 #include <utility>
 
 #include "idle/bus_calls.h"
+#include "idle/logind_names.h"
 #include "idle/service_log.h"
 
 namespace idle {
 
 namespace {
 
-constexpr const char* Logind = "org.freedesktop.login1";
-constexpr const char* SessionInterface = "org.freedesktop.login1.Session";
 constexpr std::string_view Property = "LockedHint";
 
 // The object path of a logind session, or empty.
@@ -26,13 +25,13 @@ std::string CallForSession(sd_bus* bus, const char* method, const char* types, c
   sd_bus_message* reply = nullptr;
   int result = 0;
   if (std::string_view(types) == "s") {
-    result =
-        sd_bus_call_method(bus, Logind, "/org/freedesktop/login1", "org.freedesktop.login1.Manager",
-                           method, &error, &reply, "s", static_cast<const char*>(arg));
+    result = sd_bus_call_method(bus, logind::Service, "/org/freedesktop/login1",
+                                "org.freedesktop.login1.Manager", method, &error, &reply, "s",
+                                static_cast<const char*>(arg));
   } else {
-    result =
-        sd_bus_call_method(bus, Logind, "/org/freedesktop/login1", "org.freedesktop.login1.Manager",
-                           method, &error, &reply, "u", *static_cast<const std::uint32_t*>(arg));
+    result = sd_bus_call_method(bus, logind::Service, "/org/freedesktop/login1",
+                                "org.freedesktop.login1.Manager", method, &error, &reply, "u",
+                                *static_cast<const std::uint32_t*>(arg));
   }
   sd_bus_error_free(&error);
   const unique_bus_message owned(reply);
@@ -78,15 +77,15 @@ TLogindSession::TLogindSession(TEventLoop& loop, sd_bus* system,
     Log("logind knows no session of this service: its lock is not followed");
     return;
   }
-  FLockWatch = MatchSignal(FLoop, FBus, Logind, FPath.c_str(), SessionInterface, "Lock",
-                           [this](sd_bus_message*) { FLockAsked(); });
+  FLockWatch = MatchSignal(FLoop, FBus, logind::Service, FPath.c_str(), logind::SessionInterface,
+                           "Lock", [this](sd_bus_message*) { FLockAsked(); });
   FPropertiesWatch = MatchRule(FLoop, FBus,
                                "type='signal',sender='org.freedesktop.login1',path='" + FPath +
                                    "',interface='org.freedesktop.DBus.Properties',"
                                    "member='PropertiesChanged',arg0='" +
-                                   SessionInterface + "'",
+                                   logind::SessionInterface + "'",
                                [this](sd_bus_message* m) { PropertiesChanged(m); });
-  FOwnerWatch = FollowOwner(FLoop, FBus, Logind, [this](const std::string& owner) {
+  FOwnerWatch = FollowOwner(FLoop, FBus, logind::Service, [this](const std::string& owner) {
     if (owner.empty()) {
       FRead.reset();
       Set(false);
@@ -99,7 +98,7 @@ TLogindSession::TLogindSession(TEventLoop& loop, sd_bus* system,
 
 void TLogindSession::Lock(std::function<void(const std::string& error)> failed) {
   const unique_bus_message call =
-      NewMethodCall(FBus, Logind, FPath.c_str(), SessionInterface, "Lock");
+      NewMethodCall(FBus, logind::Service, FPath.c_str(), logind::SessionInterface, "Lock");
   const auto pending = FLockCalls.emplace(FLockCalls.end());
   *pending = CallAsync(FLoop, FBus, call.get(),
                        [this, pending, failed = std::move(failed)](sd_bus_message* reply) {
@@ -117,7 +116,7 @@ void TLogindSession::Lock(std::function<void(const std::string& error)> failed) 
 
 void TLogindSession::ReadAgain() {
   const unique_bus_message call =
-      NewPropertyGet(FBus, Logind, FPath.c_str(), SessionInterface, Property);
+      NewPropertyGet(FBus, logind::Service, FPath.c_str(), logind::SessionInterface, Property);
   FRead = CallAsync(FLoop, FBus, call.get(), [this](sd_bus_message* reply) {
     int locked = 0;
     // No logind (or one without the property): not locked.

@@ -6,17 +6,12 @@
 #include <utility>
 
 #include "idle/bus_calls.h"
+#include "idle/logind_names.h"
 #include "idle/service_log.h"
 
 namespace idle {
 
-namespace {
-
-constexpr const char* Logind = "org.freedesktop.login1";
-constexpr const char* ManagerPath = "/org/freedesktop/login1";
-constexpr const char* ManagerInterface = "org.freedesktop.login1.Manager";
-
-}  // namespace
+namespace {}  // namespace
 
 TSleepDelay::TSleepDelay(TEventLoop& loop, sd_bus* systemBus, std::function<void()> beforeSleep)
     : FLoop(loop), FBus(systemBus), FBeforeSleep(std::move(beforeSleep)) {
@@ -24,20 +19,21 @@ TSleepDelay::TSleepDelay(TEventLoop& loop, sd_bus* systemBus, std::function<void
     Log("no system bus: the screen is not locked before the machine sleeps");
     return;
   }
-  FSleepWatch = MatchSignal(FLoop, FBus, Logind, ManagerPath, ManagerInterface, "PrepareForSleep",
-                            [this](sd_bus_message* signal) {
-                              int sleeping = 0;
-                              if (sd_bus_message_read(signal, "b", &sleeping) < 0) {
-                                return;
-                              }
-                              if (sleeping != 0) {
-                                FBeforeSleep();
-                              } else if (!FInhibitor) {
-                                Take();  // for the next sleep
-                              }
-                            });
+  FSleepWatch =
+      MatchSignal(FLoop, FBus, logind::Service, logind::ManagerPath, logind::ManagerInterface,
+                  "PrepareForSleep", [this](sd_bus_message* signal) {
+                    int sleeping = 0;
+                    if (sd_bus_message_read(signal, "b", &sleeping) < 0) {
+                      return;
+                    }
+                    if (sleeping != 0) {
+                      FBeforeSleep();
+                    } else if (!FInhibitor) {
+                      Take();  // for the next sleep
+                    }
+                  });
   // A lock taken from a logind that left is worth nothing.
-  FOwnerWatch = FollowOwner(FLoop, FBus, Logind, [this](const std::string& owner) {
+  FOwnerWatch = FollowOwner(FLoop, FBus, logind::Service, [this](const std::string& owner) {
     FTaking.reset();
     FInhibitor.Reset();
     if (!owner.empty()) {
@@ -48,8 +44,8 @@ TSleepDelay::TSleepDelay(TEventLoop& loop, sd_bus* systemBus, std::function<void
 }
 
 void TSleepDelay::Take() {
-  const unique_bus_message call =
-      NewMethodCall(FBus, Logind, ManagerPath, ManagerInterface, "Inhibit");
+  const unique_bus_message call = NewMethodCall(FBus, logind::Service, logind::ManagerPath,
+                                                logind::ManagerInterface, "Inhibit");
   ThrowOnBusError(sd_bus_message_append(call.get(), "ssss", "sleep", "Vimb",
                                         "locking the screen before sleep", "delay"),
                   "cannot ask logind for a sleep delay");

@@ -10,18 +10,13 @@
 #include <utility>
 
 #include "idle/bus_calls.h"
+#include "idle/logind_names.h"
 
 namespace bustest {
 
 using idle::ThrowOnBusError;
 
 namespace {
-
-constexpr const char* Logind = "org.freedesktop.login1";
-constexpr const char* ManagerPath = "/org/freedesktop/login1";
-constexpr const char* ManagerInterface = "org.freedesktop.login1.Manager";
-
-constexpr const char* SessionInterface = "org.freedesktop.login1.Session";
 
 int GetIdleHint(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*,
                 sd_bus_error*) {
@@ -69,25 +64,28 @@ TStandInLogind::TStandInLogind(TLoop& loop, const std::string& address, ELogindA
       SD_BUS_VTABLE_END,
   };
   sd_bus_slot* slot = nullptr;
-  ThrowOnBusError(
-      sd_bus_add_object_vtable(FBus.get(), &slot, ManagerPath, ManagerInterface,
-                               announces == ELogindAnnounces::Value ? SendsValue : SendsName, this),
-      "serving logind's Manager");
+  ThrowOnBusError(sd_bus_add_object_vtable(
+                      FBus.get(), &slot, idle::logind::ManagerPath, idle::logind::ManagerInterface,
+                      announces == ELogindAnnounces::Value ? SendsValue : SendsName, this),
+                  "serving logind's Manager");
   FObject.reset(slot);
-  ThrowOnBusError(sd_bus_request_name(FBus.get(), Logind, 0), "owning logind's name");
+  ThrowOnBusError(sd_bus_request_name(FBus.get(), idle::logind::Service, 0),
+                  "owning logind's name");
 }
 
 void TStandInLogind::Block(const std::string& what) {
   FBlocked = what;
-  ThrowOnBusError(sd_bus_emit_properties_changed(FBus.get(), ManagerPath, ManagerInterface,
-                                                 "BlockInhibited", nullptr),
-                  "announcing BlockInhibited");
+  ThrowOnBusError(
+      sd_bus_emit_properties_changed(FBus.get(), idle::logind::ManagerPath,
+                                     idle::logind::ManagerInterface, "BlockInhibited", nullptr),
+      "announcing BlockInhibited");
 }
 
 void TStandInLogind::IdleHintChanged() {
-  ThrowOnBusError(sd_bus_emit_properties_changed(FBus.get(), ManagerPath, ManagerInterface,
-                                                 "IdleHint", nullptr),
-                  "announcing IdleHint");
+  ThrowOnBusError(
+      sd_bus_emit_properties_changed(FBus.get(), idle::logind::ManagerPath,
+                                     idle::logind::ManagerInterface, "IdleHint", nullptr),
+      "announcing IdleHint");
 }
 
 void TStandInLogind::AnswerDuring(const std::function<void()>& work) {
@@ -130,7 +128,7 @@ void TStandInLogind::AddSession(const std::string& id, pid_t pid) {
   FSessionPid = pid;
   sd_bus_slot* slot = nullptr;
   ThrowOnBusError(sd_bus_add_object_vtable(
-                      FBus.get(), &slot, SessionPath(id).c_str(), SessionInterface,
+                      FBus.get(), &slot, SessionPath(id).c_str(), idle::logind::SessionInterface,
                       FAnnounces == ELogindAnnounces::Value ? SendsValue : SendsName, this),
                   "serving logind's session");
   FSessionObject.reset(slot);
@@ -138,21 +136,23 @@ void TStandInLogind::AddSession(const std::string& id, pid_t pid) {
 
 void TStandInLogind::SetLockedHint(bool locked) {
   FLockedHint = locked;
-  ThrowOnBusError(sd_bus_emit_properties_changed(FBus.get(), SessionPath(FSession).c_str(),
-                                                 SessionInterface, "LockedHint", nullptr),
-                  "announcing LockedHint");
+  ThrowOnBusError(
+      sd_bus_emit_properties_changed(FBus.get(), SessionPath(FSession).c_str(),
+                                     idle::logind::SessionInterface, "LockedHint", nullptr),
+      "announcing LockedHint");
 }
 
 void TStandInLogind::SendLock() {
-  ThrowOnBusError(
-      sd_bus_emit_signal(FBus.get(), SessionPath(FSession).c_str(), SessionInterface, "Lock", ""),
-      "sending the session's Lock");
+  ThrowOnBusError(sd_bus_emit_signal(FBus.get(), SessionPath(FSession).c_str(),
+                                     idle::logind::SessionInterface, "Lock", ""),
+                  "sending the session's Lock");
 }
 
 void TStandInLogind::PrepareForSleep(bool sleeping) {
-  ThrowOnBusError(sd_bus_emit_signal(FBus.get(), ManagerPath, ManagerInterface, "PrepareForSleep",
-                                     "b", sleeping ? 1 : 0),
-                  "sending PrepareForSleep");
+  ThrowOnBusError(
+      sd_bus_emit_signal(FBus.get(), idle::logind::ManagerPath, idle::logind::ManagerInterface,
+                         "PrepareForSleep", "b", sleeping ? 1 : 0),
+      "sending PrepareForSleep");
 }
 
 int TStandInLogind::GetBlockInhibited(sd_bus*, const char*, const char*, const char*,
@@ -214,8 +214,8 @@ int TStandInLogind::Lock(sd_bus_message* call, const std::string& id, sd_bus_err
   if (!FLockRefusal.empty()) {
     return sd_bus_error_set(error, FLockRefusal.c_str(), "Access denied");
   }
-  if (const int r =
-          sd_bus_emit_signal(FBus.get(), SessionPath(id).c_str(), SessionInterface, "Lock", "");
+  if (const int r = sd_bus_emit_signal(FBus.get(), SessionPath(id).c_str(),
+                                       idle::logind::SessionInterface, "Lock", "");
       r < 0) {
     return r;
   }
