@@ -350,10 +350,8 @@ class TService {
     }
   }
 
+  // A lock that comes after its wait is still a lock: no saver over it.
   void LockCommandDone(const TProcessEnd& end) {
-    if (!FState.Locking()) {
-      return;
-    }
     if (end.Succeeded()) {
       Locked("lock_command ended with status 0");
     } else {

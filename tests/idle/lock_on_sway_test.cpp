@@ -121,4 +121,23 @@ TEST(LockOnSwayTest, AKeyAtALockerHoldingTheInputEndsTheSaver) {
   })) << service->Stderr();
 }
 
+// swaylock first, then idle: sway 1.7 tells no client of the lock, so the
+// saver shows, but under the lock (the first overlay surface stays on top),
+// and the lock holds the keyboard: the first key ends the saver through the
+// idle source.
+TEST(LockOnSwayTest, UnderASwaylockStartedFirstTheFirstKeyEndsTheSaver) {
+  swaytest::TSway sway({.Outputs = 1, .XWayland = false});
+  sway.Run({"swaylock", "-f", "-c", "3050a0"});
+  const auto service = StartService(sway, "");
+  const auto shown = WaitForLine(*service, "showing the saver", 20s);
+  ASSERT_TRUE(shown) << service->Stderr();
+  // The saver's surfaces are up (its first frames) well within this.
+  std::this_thread::sleep_for(2s);
+  EXPECT_GT(Share(sway.Shot("HEADLESS-1"), LockColour), 0.9) << service->Stderr();
+  sway.Type({"a"});
+  ASSERT_TRUE(WaitForLine(*service, "input again: ending the saver", 20s)) << service->Stderr();
+  EXPECT_TRUE(WaitGone(SaverPid(*shown), 10s)) << service->Stderr();
+  EXPECT_EQ(idletest::CountLines(*service, "at the saver"), 0) << service->Stderr();
+}
+
 }  // namespace

@@ -167,6 +167,22 @@ INSTANTIATE_TEST_SUITE_P(
                       TFailedLock{"NeverComes", "sleep 20", "no lock within 10 s", 40s}),
     [](const auto& info) { return info.param.Name; });
 
+// A lock that comes up after its wait ends the saver then: no saver stays
+// over a lock.
+TEST(LockOnX11Test, ALockThatComesLateStillEndsTheSaver) {
+  TIdleSession session;
+  session.WriteConfig("lock = 1\nlock_command = sleep 11\n");
+  const auto service = session.Start(Idle2);
+  const auto shown = WaitForLine(*service, "showing the saver", 20s);
+  ASSERT_TRUE(shown) << service->Stderr();
+  const auto failed = WaitForLine(*service, "no lock within 10 s", 40s);
+  ASSERT_TRUE(failed) << service->Stderr();
+  const auto up = WaitForLine(*service, "lock_command ended with status 0", 40s);
+  ASSERT_TRUE(up) << service->Stderr();
+  EXPECT_NE(up->Text.find("ending the saver"), std::string::npos) << up->Text;
+  EXPECT_TRUE(WaitGone(SaverPid(*shown), 10s)) << service->Stderr();
+}
+
 // With lock on and neither a command nor logind to lock with, the service
 // says so when it starts.
 TEST(LockOnX11Test, SaysAtStartWhenNothingCanLock) {
