@@ -35,9 +35,12 @@ constexpr int SaverReportFd = 3;
   if (!passed) {
     _exit(127);
   }
-  sigset_t none;
-  sigemptyset(&none);
-  sigprocmask(SIG_SETMASK, &none, nullptr);
+  // Only the hand-off stays blocked, until the saver can take it: a
+  // SIGUSR1 that comes while it starts waits rather than ending it.
+  sigset_t handOff;
+  sigemptyset(&handOff);
+  sigaddset(&handOff, SIGUSR1);
+  sigprocmask(SIG_SETMASK, &handOff, nullptr);
   const char* const argv[] = {"vimb", "--fullscreen", glyphOption, "--input-report-fd",
                               "3",    nullptr};
   execv("/proc/self/exe", const_cast<char* const*>(argv));

@@ -36,10 +36,12 @@ THandOffSignal::THandOffSignal() {
   if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) {
     throw TProgramError("cannot make a pipe for SIGUSR1", StatusFailure);
   }
-  FRead = ends[0];
-  FWrite = ends[1];
-  HandOffPipe = FWrite;
+  FRead.Reset(ends[0]);
+  FWrite.Reset(ends[1]);
+  HandOffPipe = FWrite.Get();
   SetAction(MarkHandOff);
+  // vimb --idle starts the saver with it blocked, so that one sent early
+  // waits for this handler.
   sigset_t signals;
   sigemptyset(&signals);
   sigaddset(&signals, SIGUSR1);
@@ -49,14 +51,12 @@ THandOffSignal::THandOffSignal() {
 THandOffSignal::~THandOffSignal() {
   SetAction(SIG_IGN);
   HandOffPipe = -1;
-  close(FRead);
-  close(FWrite);
 }
 
 bool THandOffSignal::Take() {
   bool came = false;
   char bytes[16];
-  while (read(FRead, bytes, sizeof bytes) > 0) {
+  while (read(FRead.Get(), bytes, sizeof bytes) > 0) {
     came = true;
   }
   return came;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "saver/file_descriptor.h"
+
 namespace saver {
 
 // SIGUSR1, by which vimb --idle tells the saver that a screen locker is
@@ -19,13 +21,13 @@ class THandOffSignal {
   THandOffSignal& operator=(const THandOffSignal&) = delete;
 
   // Readable once the signal has come.
-  int Fd() const { return FRead; }
+  int Fd() const { return FRead.Get(); }
   // True when the signal came since the last call.
   bool Take();
 
  private:
-  int FRead = -1;
-  int FWrite = -1;
+  TFileDescriptor FRead;
+  TFileDescriptor FWrite;
 };
 
 // On a compositor the saver holds no grabs to hand off: SIGUSR1 changes

@@ -5,6 +5,9 @@
       TRIGGER appears, sends NAME.ActiveChanged(true) from PATH
   bus_standin.py stranger NAME PATH TRIGGER     the same signal without
       owning NAME (a program that only pretends)
+  bus_standin.py locked NAME PATH TRIGGER       owns NAME as a locker that is
+      locked from the start (GetActive true) and, when TRIGGER appears,
+      unlocks: GetActive false and NAME.ActiveChanged(false) from PATH
   bus_standin.py logind SESSION TRIGGER         owns org.freedesktop.login1 on
       the system bus, answers Manager.GetSession(SESSION), and sends that
       session's Lock when TRIGGER appears
@@ -46,6 +49,34 @@ if mode in ("screensaver", "stranger"):
         bus.send_message(message)
 
     when_file(trigger, send)
+elif mode == "locked":
+    name, path, trigger = sys.argv[2:5]
+    bus = dbus.SessionBus()
+    owned = dbus.service.BusName(name, bus, do_not_queue=True)
+
+    class Locker(dbus.service.Object):
+        active = True
+
+        @dbus.service.method(name, out_signature="b")
+        def GetActive(self):
+            return self.active
+
+        @dbus.service.signal(name, signature="b")
+        def ActiveChanged(self, active):
+            pass
+
+    # kscreenlocker serves /org/freedesktop/ScreenSaver beside /ScreenSaver.
+    paths = [path]
+    if name == "org.freedesktop.ScreenSaver" and path != "/org/freedesktop/ScreenSaver":
+        paths.append("/org/freedesktop/ScreenSaver")
+    lockers = [Locker(bus, p) for p in paths]
+
+    def unlock():
+        for locker in lockers:
+            locker.active = False
+        lockers[0].ActiveChanged(False)
+
+    when_file(trigger, unlock)
 elif mode == "logind":
     session, trigger = sys.argv[2:4]
     bus = dbus.SystemBus()

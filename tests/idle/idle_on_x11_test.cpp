@@ -339,6 +339,34 @@ TEST_P(IdleDesktopLockTest, ActiveChangedFromTheOwnerEndsTheSaver) {
   EXPECT_TRUE(service->Running());
 }
 
+// A desktop locked when the service starts (its locker's GetActive answers
+// true): no saver over or under the lock, and a full timeout after the
+// unlock it shows.
+TEST_P(IdleDesktopLockTest, ALockedDesktopShowsNoSaverUntilItUnlocks) {
+  TIdleSession session;
+  session.StartSessionBus();
+  const std::string unlock = session.Folder() + "/unlock";
+  const auto locker = session.StartHelper({"/usr/bin/python3", VIMB_BUS_STANDIN, "locked",
+                                           GetParam().BusName, GetParam().Path, unlock});
+  for (int i = 0; i < 400 && locker->Stdout().empty(); ++i) {
+    std::this_thread::sleep_for(25ms);
+  }
+  ASSERT_EQ(locker->Stdout(), "ready\n") << locker->Stderr();
+
+  const auto service = session.Start(Idle2);
+  ASSERT_TRUE(WaitForLine(*service, "held off: the saver does not show", 20s)) << service->Stderr();
+  std::this_thread::sleep_for(std::chrono::duration<double>(2 * Timeout));
+  EXPECT_EQ(idletest::CountLines(*service, "showing the saver"), 0) << service->Stderr();
+
+  std::ofstream(unlock).close();
+  const auto unlocked = WaitForLine(*service, "the desktop is unlocked", 20s);
+  ASSERT_TRUE(unlocked) << service->Stderr();
+  EXPECT_NE(unlocked->Text.find(GetParam().BusName), std::string::npos) << unlocked->Text;
+  const auto shown = WaitForLine(*service, "showing the saver", 20s);
+  ASSERT_TRUE(shown) << service->Stderr();
+  EXPECT_GE(shown->Time - unlocked->Time, Timeout) << service->Stderr();
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Desktops, IdleDesktopLockTest,
     ::testing::Values(TLockCase{"Gnome", "org.gnome.ScreenSaver", "/org/gnome/ScreenSaver"},
