@@ -321,7 +321,8 @@ TEST(XWaylandTest, RainOverTheWholeOutputBannerCentred) {
   RunOn(xwayland, "xdotool mousemove_relative 1 1");
   ASSERT_FALSE(vimb.WaitEnd(300ms)) << "ended on the first move";
   RunOn(xwayland, "xdotool mousemove_relative 20 20");
-  const auto end = vimb.WaitEnd(1000ms);
+  // Generous: a machine busy with builds can take seconds to pass the move on.
+  const auto end = vimb.WaitEnd(10s);
   ASSERT_TRUE(end) << "still running after the pointer moved";
   EXPECT_EQ(end->Code, 0);
 }
