@@ -98,8 +98,11 @@ TEST(LockOnX11Test, LockedByI3lockOnceTheSaverHasShownItsTime) {
   EXPECT_TRUE(WaitGone(SaverPid(*shown), 10s));
   ASSERT_FALSE(ProcessesOn("i3lock", session.X().Name()).empty()) << service->Stderr();
   EXPECT_FALSE(KeyboardFree(session.X().Dpy()));
-  // While its own locker runs, the service shows no saver over it.
-  std::this_thread::sleep_for(3s);
+  // While its own locker runs, the service shows no saver over it or under
+  // it: a key at the lock, then a whole idle time.
+  ASSERT_EQ(idletest::RunInSession(session, "xdotool key a"), 0);
+  EXPECT_TRUE(WaitForLine(*service, "held off: the saver does not show", 20s))
+      << service->Stderr();
   EXPECT_EQ(CountLines(*service, "showing the saver"), 1) << service->Stderr();
 
   // Unlocked (the locker gone, the user typing), the next idle stretch
